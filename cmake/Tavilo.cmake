@@ -1,0 +1,24 @@
+# tavilo_test(<name> SOURCES <files...> LIBS <libs...>)
+# One GoogleTest executable; every test case in it becomes a ctest test.
+function(tavilo_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    TAVILO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TAVILO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# tavilo_benchmark(<name> SOURCES <files...> LIBS <libs...>)
+# A Google Benchmark program; built only in the plain (unsanitized) build.
+function(tavilo_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TAVILO_BENCH OR TAVILO_SANITIZE)
+    return()
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
