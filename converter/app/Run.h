@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-class TfrmMain;
-
 namespace tavilo {
+
+class TfrmMain;
 
 // What Next on the third wizard page calls: the whole run.
 void RunConversion(TfrmMain& wizard);
