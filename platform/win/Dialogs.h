@@ -34,8 +34,8 @@ struct DialogRequest {
     HWND owner = 0;                   // 0: no owner window
     std::u16string caption;
     std::u16string text;
-    bool html = false;                // text uses the HTML-label subset
-    unsigned flags = MB_OK;           // MB_* buttons and icon
+    bool html = false;                    // text uses the HTML-label subset
+    unsigned flags = MB_OK;               // MB_* buttons and icon
     std::vector<std::u16string> buttons;  // captions of a dialog's own buttons, if any
 };
 

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace win {
@@ -28,5 +30,18 @@ bool TerminateProcess(ProcessId pid, unsigned exitCode);
 // Pseudo-process ids never collide with host process ids.
 ProcessId RegisterPseudoProcess(std::string exeName, std::function<void()> onTerminate);
 void UnregisterPseudoProcess(ProcessId pid);
+
+// Starts a program detached and hidden: no terminal, standard streams on /dev/null,
+// idle priority, no inherited descriptors, and no zombie left when it ends. The
+// program is a Windows path on a mapped drive; its file stays locked against deletion
+// and overwriting while it runs (see Files.h). workingFolder (a Windows path) defaults
+// to the program's folder. Returns the new process's id, nullopt when it cannot start.
+std::optional<ProcessId> StartProgram(std::string_view program,
+                                      const std::vector<std::string>& arguments = {},
+                                      std::string_view workingFolder = {});
+
+// Keeps the file (a Windows path) locked as this process's own program file until the
+// process ends, as Windows does for a running program. False when it cannot be locked.
+bool HoldOwnProgramFile(std::string_view program);
 
 }  // namespace win

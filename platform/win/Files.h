@@ -1,0 +1,144 @@
+// Files and folders with Windows semantics on the mapped drives (see Paths.h).
+//
+// Every path is a Windows drive path. Rules that Linux lacks are enforced here,
+// also when running as root:
+// - a read-only file cannot be deleted or overwritten until the attribute is cleared;
+// - a file held with deny-write sharing (DenyWriteLock, or a running program's own
+//   file, see Processes.h) cannot be deleted or overwritten by any process until
+//   the holder lets go or ends (advisory flock);
+// - a move never replaces an existing target;
+// - a folder is removed only when it is empty.
+// Attributes (read-only, hidden, system, archive) live beside the file in an
+// extended attribute, so they survive across processes; read-only is mirrored in
+// the host mode bits.
+//
+// Failures return false / nullopt / INVALID_FILE_ATTRIBUTES and set GetLastError().
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace win {
+
+enum : std::uint32_t {
+    FILE_ATTRIBUTE_READONLY = 0x01,
+    FILE_ATTRIBUTE_HIDDEN = 0x02,
+    FILE_ATTRIBUTE_SYSTEM = 0x04,
+    FILE_ATTRIBUTE_DIRECTORY = 0x10,
+    FILE_ATTRIBUTE_ARCHIVE = 0x20,
+    FILE_ATTRIBUTE_NORMAL = 0x80,  // given alone: no attribute at all
+};
+constexpr std::uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+
+// Error codes of the failures above (the values Windows uses).
+enum : unsigned {
+    ERROR_SUCCESS = 0,
+    ERROR_FILE_NOT_FOUND = 2,
+    ERROR_PATH_NOT_FOUND = 3,
+    ERROR_ACCESS_DENIED = 5,
+    ERROR_SHARING_VIOLATION = 32,
+    ERROR_FILE_EXISTS = 80,
+    ERROR_INVALID_NAME = 123,
+    ERROR_DIR_NOT_EMPTY = 145,
+    ERROR_ALREADY_EXISTS = 183,
+};
+// The error of the last failed call on this thread.
+unsigned GetLastError();
+
+// 100-nanosecond units since 1601-01-01 UTC.
+using FILETIME = std::uint64_t;
+
+bool FileExists(std::string_view path);       // an existing file (not a folder)
+bool DirectoryExists(std::string_view path);  // an existing folder (a drive root too)
+
+// Creates one folder level; false when it exists already or its parent is missing.
+bool CreateDirectory(std::string_view path);
+// Creates every missing level; true when the folder exists afterwards.
+bool ForceDirectories(std::string_view path);
+
+// Copies a file with its attributes and last-write time. An existing target is
+// replaced unless failIfExists; a read-only or locked target is never replaced.
+bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
+// Moves or renames a file or folder; never replaces an existing target. A locked
+// file cannot be moved.
+bool MoveFile(std::string_view from, std::string_view to);
+// Deletes a file; refused for read-only and locked files and for folders.
+bool DeleteFile(std::string_view path);
+// Removes an empty folder.
+bool RemoveDirectory(std::string_view path);
+
+// FILE_ATTRIBUTE_* of a file or folder (FILE_ATTRIBUTE_DIRECTORY for folders;
+// FILE_ATTRIBUTE_NORMAL for a file without attributes).
+std::uint32_t GetFileAttributes(std::string_view path);
+// Sets read-only, hidden, system and archive; FILE_ATTRIBUTE_NORMAL or 0 clears them.
+bool SetFileAttributes(std::string_view path, std::uint32_t attributes);
+
+struct FileTimes {
+    FILETIME creation = 0;  // the host's birth time when known, else the change time
+    FILETIME lastAccess = 0;
+    FILETIME lastWrite = 0;
+};
+std::optional<FileTimes> GetFileTimes(std::string_view path);
+bool SetFileLastWriteTime(std::string_view path, FILETIME lastWrite);
+
+// The whole content of a file.
+std::optional<std::string> ReadWholeFile(std::string_view path);
+// Creates or overwrites a file with data; refused for read-only and locked files.
+bool WriteWholeFile(std::string_view path, std::string_view data);
+
+// One entry of a folder search.
+struct SearchRec {
+    std::string name;              // the entry's own name, as stored
+    std::uint32_t attributes = 0;  // FILE_ATTRIBUTE_*; FILE_ATTRIBUTE_NORMAL is not reported
+    std::uint64_t size = 0;        // 0 for folders
+    FILETIME lastWrite = 0;
+    bool isDirectory() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+};
+
+// A folder search over "folder\*.*" or "folder\*.doc" (wildcards "*" and "?" in the
+// last component; "*.*" matches every name), in case-insensitive name order, with
+// "." and ".." first for folders other than a drive root. Plain files and read-only
+// and archive entries are always found; hidden, system and folder entries only when
+// their bit is in the attribute mask (255 admits everything).
+class FileSearch {
+  public:
+    // False when nothing matches or the folder does not exist.
+    bool FindFirst(std::string_view pattern, std::uint32_t attributeMask, SearchRec& found);
+    // False after the last entry.
+    bool FindNext(SearchRec& found);
+    void FindClose();
+
+  private:
+    std::vector<SearchRec> entries_;
+    std::size_t next_ = 0;
+};
+
+// Every entry FileSearch would find, in its order.
+std::vector<SearchRec> FindAll(std::string_view pattern, std::uint32_t attributeMask);
+
+// Holds a file open with deny-write sharing: while it lives no process can delete,
+// move or overwrite the file. Other readers are allowed.
+class DenyWriteLock {
+  public:
+    DenyWriteLock() = default;
+    // Fails (held() false) when the file is missing or someone writes it or holds it.
+    explicit DenyWriteLock(std::string_view path);
+    DenyWriteLock(DenyWriteLock&& other) noexcept;
+    DenyWriteLock& operator=(DenyWriteLock&& other) noexcept;
+    DenyWriteLock(const DenyWriteLock&) = delete;
+    DenyWriteLock& operator=(const DenyWriteLock&) = delete;
+    ~DenyWriteLock();
+
+    bool held() const { return fd_ >= 0; }
+    // The host descriptor, open for reading.
+    int fd() const { return fd_; }
+    void release();
+
+  private:
+    int fd_ = -1;
+};
+
+}  // namespace win
