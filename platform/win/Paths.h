@@ -26,8 +26,9 @@ struct Drive {
     std::filesystem::path hostRoot;  // absolute host folder
 };
 
-// The current drive map, in letter order. Malformed entries of TAVILO_DRIVES are
-// skipped; an empty map is possible (then nothing resolves).
+// The current drive map, in letter order, each root made canonical. Malformed
+// entries of TAVILO_DRIVES are skipped (the first entry of a letter wins); an unset
+// or empty variable gives the defaults.
 std::vector<Drive> MappedDrives();
 
 // True for "X:" and "X:\..." (also with "/" as separator) where X is a letter.
@@ -53,7 +54,7 @@ std::string ExtractFilePath(std::string_view path);
 std::string ExtractFileName(std::string_view path);
 // The extension of the file name with its dot ("a.b\c" has none); "" when none.
 std::string ExtractFileExt(std::string_view path);
-// The path with "\" appended unless it already ends in "\" (an empty path stays empty).
+// The path with "\" appended unless it already ends in "\" ("" gives "\").
 std::string IncludeTrailingBackslash(std::string_view path);
 
 // The system's temporary folder "C:\WINDOWS\Temp\" (with its "\"), created on the

@@ -1,0 +1,343 @@
+#include "Files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "HostFiles.h"
+#include "HostPaths.h"
+#include "Paths.h"
+
+namespace fs = std::filesystem;
+
+namespace win {
+
+namespace {
+
+thread_local unsigned lastError = ERROR_SUCCESS;
+
+using detail::Fd;
+using detail::SetErrorFromErrno;
+using detail::SetLastError;
+
+std::optional<struct stat> StatOf(const fs::path& host) {
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0) {
+        SetErrorFromErrno(errno);
+        return std::nullopt;
+    }
+    return st;
+}
+
+std::optional<struct stat> StatOf(std::string_view path) {
+    const auto host = detail::Resolve(path);
+    return host ? StatOf(*host) : std::nullopt;
+}
+
+bool IsReadOnlyFile(const fs::path& host, const struct stat& st) {
+    return !S_ISDIR(st.st_mode) && (detail::AttributesOf(host, st) & FILE_ATTRIBUTE_READONLY);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::optional<std::string> ReadAll(int fd) {
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return data;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// The checks every replacement of an existing file passes: not a folder, not
+// read-only. A missing target passes.
+bool MayReplace(const fs::path& host) {
+    const auto st = StatOf(host);
+    if (!st) return true;
+    if (S_ISDIR(st->st_mode) || IsReadOnlyFile(host, *st)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return true;
+}
+
+// Opens (creating) a file for writing under an exclusive lock and empties it; the
+// lock is taken before the truncation so that a held file is never damaged.
+Fd OpenForOverwrite(const fs::path& host) {
+    if (!MayReplace(host)) return Fd();
+    Fd fd = detail::OpenExclusive(host, O_WRONLY | O_CREAT);
+    if (fd.valid() && ::ftruncate(fd.get(), 0) != 0) {
+        SetErrorFromErrno(errno);
+        return Fd();
+    }
+    return fd;
+}
+
+bool MarkArchived(const fs::path& host) {
+    const auto st = StatOf(host);
+    return st && detail::StoreAttributes(host, *st,
+                                         detail::AttributesOf(host, *st) | FILE_ATTRIBUTE_ARCHIVE);
+}
+
+bool Fail(unsigned error) {
+    SetLastError(error);
+    return false;
+}
+
+bool FailErrno(int error) {
+    SetErrorFromErrno(error);
+    return false;
+}
+
+bool SameEntry(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool CopyContent(const fs::path& from, const struct stat& source, const fs::path& to) {
+    Fd in = detail::OpenShared(from);
+    if (!in.valid()) return false;
+    Fd out = OpenForOverwrite(to);
+    if (!out.valid()) return false;
+    const auto data = ReadAll(in.get());
+    if (!data || !WriteAll(out.get(), *data)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    ::futimens(out.get(), times);
+    return true;
+}
+
+}  // namespace
+
+namespace detail {
+void SetLastError(unsigned error) {
+    lastError = error;
+}
+}  // namespace detail
+
+unsigned GetLastError() {
+    return lastError;
+}
+
+bool FileExists(std::string_view path) {
+    const auto st = StatOf(path);
+    return st && S_ISREG(st->st_mode);
+}
+
+bool DirectoryExists(std::string_view path) {
+    const auto st = StatOf(path);
+    return st && S_ISDIR(st->st_mode);
+}
+
+bool CreateDirectory(std::string_view path) {
+    const auto host = detail::Resolve(path);
+    if (!host) return false;
+    if (::mkdir(host->c_str(), 0777) != 0) {
+        SetErrorFromErrno(errno == ENOENT ? ENOTDIR : errno);
+        return false;
+    }
+    return true;
+}
+
+bool ForceDirectories(std::string_view path) {
+    const auto host = detail::Resolve(path);
+    if (!host) return false;
+    std::error_code ec;
+    fs::create_directories(*host, ec);
+    return fs::is_directory(*host, ec) || Fail(ERROR_PATH_NOT_FOUND);
+}
+
+bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
+    const auto source = detail::Resolve(from);
+    const auto target = detail::Resolve(to);
+    if (!source || !target) return false;
+    const auto st = StatOf(*source);
+    if (!st) return false;
+    if (!S_ISREG(st->st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    if (const auto existing = StatOf(*target)) {
+        if (failIfExists) return Fail(ERROR_FILE_EXISTS);
+        // Copying a file onto itself would empty it before reading it.
+        if (SameEntry(*existing, *st)) return Fail(ERROR_SHARING_VIOLATION);
+    }
+    if (!CopyContent(*source, *st, *target)) return false;
+    const auto copied = StatOf(*target);
+    return copied && detail::StoreAttributes(*target, *copied, detail::AttributesOf(*source, *st));
+}
+
+bool MoveFile(std::string_view from, std::string_view to) {
+    const auto source = detail::Resolve(from);
+    const auto target = detail::Resolve(to);
+    if (!source || !target) return false;
+    struct stat st {};
+    if (::lstat(source->c_str(), &st) != 0) return FailErrno(errno);
+    fs::path destination = *target;
+    const auto existing = StatOf(*target);
+    // Renaming an entry to another spelling of its own name only changes its case.
+    const bool caseChange = existing && *source == *target;
+    if (caseChange) destination = target->parent_path() / ExtractFileName(to);
+    if (existing && !caseChange) return Fail(ERROR_ALREADY_EXISTS);
+    // Holding the lock while renaming keeps a held file where it is.
+    Fd lock;
+    if (S_ISREG(st.st_mode)) {
+        lock = detail::OpenExclusive(*source, O_RDONLY);
+        if (!lock.valid()) return false;
+    }
+    const unsigned flags = caseChange ? 0 : RENAME_NOREPLACE;
+    if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, destination.c_str(), flags) == 0)
+        return true;
+    if (errno != EXDEV || !S_ISREG(st.st_mode)) return FailErrno(errno);
+    // Another drive on another host file system: copy, then remove the original.
+    lock.reset();
+    if (!CopyFile(from, to, true)) return false;
+    if (::unlink(source->c_str()) == 0) return true;
+    SetErrorFromErrno(errno);
+    ::unlink(target->c_str());
+    return false;
+}
+
+bool DeleteFile(std::string_view path) {
+    const auto host = detail::Resolve(path);
+    if (!host) return false;
+    struct stat st {};
+    if (::lstat(host->c_str(), &st) != 0) return FailErrno(errno);
+    if (S_ISDIR(st.st_mode) || IsReadOnlyFile(*host, st)) return Fail(ERROR_ACCESS_DENIED);
+    Fd lock;
+    if (S_ISREG(st.st_mode)) {
+        lock = detail::OpenExclusive(*host, O_RDONLY);
+        if (!lock.valid()) return false;
+    }
+    if (::unlink(host->c_str()) != 0) return FailErrno(errno);
+    return true;
+}
+
+bool RemoveDirectory(std::string_view path) {
+    const auto host = detail::Resolve(path);
+    if (!host) return false;
+    const auto st = StatOf(*host);
+    if (!st) return false;
+    const bool readOnly = detail::AttributesOf(*host, *st) & FILE_ATTRIBUTE_READONLY;
+    if (!S_ISDIR(st->st_mode) || readOnly || detail::IsDriveRoot(*host)) {
+        SetLastError(S_ISDIR(st->st_mode) ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    if (::rmdir(host->c_str()) != 0) return FailErrno(errno);
+    return true;
+}
+
+std::uint32_t GetFileAttributes(std::string_view path) {
+    const auto host = detail::Resolve(path);
+    if (!host) return INVALID_FILE_ATTRIBUTES;
+    const auto st = StatOf(*host);
+    return st ? detail::AttributesOf(*host, *st) : INVALID_FILE_ATTRIBUTES;
+}
+
+bool SetFileAttributes(std::string_view path, std::uint32_t attributes) {
+    const auto host = detail::Resolve(path);
+    if (!host) return false;
+    const auto st = StatOf(*host);
+    return st && detail::StoreAttributes(*host, *st, attributes);
+}
+
+std::optional<FileTimes> GetFileTimes(std::string_view path) {
+    const auto host = detail::Resolve(path);
+    if (!host) return std::nullopt;
+    struct statx sx {};
+    if (::statx(AT_FDCWD, host->c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+        SetErrorFromErrno(errno);
+        return std::nullopt;
+    }
+    auto toTimespec = [](const struct statx_timestamp& t) {
+        return timespec{t.tv_sec, static_cast<long>(t.tv_nsec)};
+    };
+    const auto& created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
+    return FileTimes{detail::ToFileTime(toTimespec(created)),
+                     detail::ToFileTime(toTimespec(sx.stx_atime)),
+                     detail::ToFileTime(toTimespec(sx.stx_mtime))};
+}
+
+bool SetFileLastWriteTime(std::string_view path, FILETIME lastWrite) {
+    const auto host = detail::Resolve(path);
+    if (!host) return false;
+    const auto st = StatOf(*host);
+    if (!st) return false;
+    if (IsReadOnlyFile(*host, *st)) return Fail(ERROR_ACCESS_DENIED);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, detail::FromFileTime(lastWrite)};
+    if (::utimensat(AT_FDCWD, host->c_str(), times, 0) != 0) return FailErrno(errno);
+    return true;
+}
+
+std::optional<std::string> ReadWholeFile(std::string_view path) {
+    const auto host = detail::Resolve(path);
+    if (!host) return std::nullopt;
+    const auto st = StatOf(*host);
+    if (!st) return std::nullopt;
+    if (!S_ISREG(st->st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return std::nullopt;
+    }
+    Fd fd = detail::OpenShared(*host);
+    if (!fd.valid()) return std::nullopt;
+    auto data = ReadAll(fd.get());
+    if (!data) SetLastError(ERROR_ACCESS_DENIED);
+    return data;
+}
+
+bool WriteWholeFile(std::string_view path, std::string_view data) {
+    const auto host = detail::Resolve(path);
+    if (!host) return false;
+    Fd fd = OpenForOverwrite(*host);
+    if (!fd.valid()) return false;
+    if (!WriteAll(fd.get(), data)) return Fail(ERROR_ACCESS_DENIED);
+    return MarkArchived(*host);
+}
+
+DenyWriteLock::DenyWriteLock(std::string_view path) {
+    const auto host = detail::Resolve(path);
+    if (!host) return;
+    const auto st = StatOf(*host);
+    if (!st) return;
+    if (S_ISREG(st->st_mode))
+        fd_ = detail::OpenShared(*host).release();
+    else
+        SetLastError(ERROR_ACCESS_DENIED);
+}
+
+DenyWriteLock::DenyWriteLock(DenyWriteLock&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+DenyWriteLock& DenyWriteLock::operator=(DenyWriteLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+DenyWriteLock::~DenyWriteLock() {
+    release();
+}
+
+void DenyWriteLock::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace win

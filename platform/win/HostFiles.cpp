@@ -1,0 +1,153 @@
+#include "HostFiles.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "HostPaths.h"
+
+namespace win::detail {
+
+namespace {
+
+// Attributes that Linux has no place for travel in an extended attribute, as a
+// decimal number, so every process sees the same values.
+constexpr const char* kAttributeName = "user.tavilo.attributes";
+constexpr std::uint32_t kStoredBits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+// Seconds between 1601-01-01 and 1970-01-01.
+constexpr std::int64_t kEpochDifference = 11644473600;
+constexpr std::int64_t kTicksPerSecond = 10000000;
+
+std::optional<std::uint32_t> StoredBits(const std::filesystem::path& host) {
+    char buffer[16] = {};
+    const ssize_t n = ::getxattr(host.c_str(), kAttributeName, buffer, sizeof buffer - 1);
+    if (n <= 0) return std::nullopt;
+    try {
+        return static_cast<std::uint32_t>(
+                   std::stoul(std::string(buffer, static_cast<std::size_t>(n)))) &
+               kStoredBits;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+    if (this != &other) {
+        reset();
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+void Fd::reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+std::uint32_t AttributesOf(const std::filesystem::path& host, const struct stat& st) {
+    const std::optional<std::uint32_t> stored = StoredBits(host);
+    if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | stored.value_or(0);
+    // A file that never had attributes set is an archive file, as a new file is.
+    std::uint32_t bits = stored.value_or(FILE_ATTRIBUTE_ARCHIVE) & ~FILE_ATTRIBUTE_READONLY;
+    if ((st.st_mode & S_IWUSR) == 0) bits |= FILE_ATTRIBUTE_READONLY;
+    return bits == 0 ? FILE_ATTRIBUTE_NORMAL : bits;
+}
+
+bool StoreAttributes(const std::filesystem::path& host, const struct stat& st,
+                     std::uint32_t attributes) {
+    const std::uint32_t bits = attributes & kStoredBits;
+    if (!S_ISDIR(st.st_mode)) {
+        const mode_t mode = (bits & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~mode_t{0222})
+                                                             : (st.st_mode | S_IWUSR);
+        if (::chmod(host.c_str(), mode & 07777) != 0) {
+            SetErrorFromErrno(errno);
+            return false;
+        }
+    }
+    const std::string value = std::to_string(bits);
+    // A file system without user attributes keeps read-only (mode bits) only.
+    if (::setxattr(host.c_str(), kAttributeName, value.data(), value.size(), 0) != 0 &&
+        errno != ENOTSUP) {
+        SetErrorFromErrno(errno);
+        return false;
+    }
+    return true;
+}
+
+Fd OpenExclusive(const std::filesystem::path& host, int flags, mode_t mode) {
+    Fd fd(::open(host.c_str(), flags | O_CLOEXEC, mode));
+    if (!fd.valid()) {
+        SetErrorFromErrno(errno);
+        return fd;
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return Fd();
+    }
+    return fd;
+}
+
+Fd OpenShared(const std::filesystem::path& host) {
+    Fd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        SetErrorFromErrno(errno);
+        return fd;
+    }
+    if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return Fd();
+    }
+    return fd;
+}
+
+FILETIME ToFileTime(const struct timespec& time) {
+    const std::int64_t ticks =
+        (time.tv_sec + kEpochDifference) * kTicksPerSecond + time.tv_nsec / 100;
+    return ticks < 0 ? 0 : static_cast<FILETIME>(ticks);
+}
+
+struct timespec FromFileTime(FILETIME time) {
+    const auto ticks = static_cast<std::int64_t>(time);
+    struct timespec result {};
+    result.tv_sec = static_cast<time_t>(ticks / kTicksPerSecond - kEpochDifference);
+    result.tv_nsec = static_cast<long>((ticks % kTicksPerSecond) * 100);
+    return result;
+}
+
+void SetErrorFromErrno(int error) {
+    switch (error) {
+        case ENOENT:
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            break;
+        case ENOTDIR:
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            break;
+        case EEXIST:
+            SetLastError(ERROR_ALREADY_EXISTS);
+            break;
+        case ENOTEMPTY:
+            SetLastError(ERROR_DIR_NOT_EMPTY);
+            break;
+        case ENAMETOOLONG:
+        case EINVAL:
+            SetLastError(ERROR_INVALID_NAME);
+            break;
+        case EWOULDBLOCK:
+        case ETXTBSY:
+            SetLastError(ERROR_SHARING_VIOLATION);
+            break;
+        default:
+            SetLastError(ERROR_ACCESS_DENIED);
+            break;
+    }
+}
+
+}  // namespace win::detail

@@ -1,0 +1,59 @@
+// Internal to platform/win: host-side pieces of the file layer (descriptors,
+// stored attributes, sharing locks, time conversion). Not for use outside this folder.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "Files.h"
+
+namespace win::detail {
+
+// An owned host file descriptor.
+class Fd {
+  public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset();
+
+  private:
+    int fd_ = -1;
+};
+
+// FILE_ATTRIBUTE_* of a host entry whose stat is known.
+std::uint32_t AttributesOf(const std::filesystem::path& host, const struct stat& st);
+// Stores read-only, hidden, system and archive; read-only of a file also in the mode bits.
+bool StoreAttributes(const std::filesystem::path& host, const struct stat& st,
+                     std::uint32_t attributes);
+
+// Opens a host file and takes the lock of a writer or deleter (exclusive, not
+// waiting). An invalid Fd means the file is missing (ERROR_FILE_NOT_FOUND) or
+// someone holds it (ERROR_SHARING_VIOLATION); the error is recorded.
+Fd OpenExclusive(const std::filesystem::path& host, int flags, mode_t mode = 0666);
+// Opens a host file for reading under a shared lock (readers and deny-write
+// holders may share it, a writer may not).
+Fd OpenShared(const std::filesystem::path& host);
+
+FILETIME ToFileTime(const struct timespec& time);
+struct timespec FromFileTime(FILETIME time);
+
+// Records an error from a host errno value.
+void SetErrorFromErrno(int error);
+
+}  // namespace win::detail
