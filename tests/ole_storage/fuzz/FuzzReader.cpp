@@ -1,0 +1,43 @@
+// libFuzzer entry over the compound-file reader and the property-set reader: open the
+// input, walk every storage, read every stream and the SummaryInformation set.
+// Malformed input must end in StorageError; anything else is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "CompoundFile.h"
+#include "IdentityText.h"
+#include "PropertySet.h"
+
+namespace {
+
+// Storages nest no deeper than the directory is long, but a fuzzer can make that long.
+constexpr int kMaxDepth = 64;
+
+void Walk(const ole::CompoundFile& file, const std::string& path, int depth) {
+    if (depth > kMaxDepth) return;
+    for (const auto& item : file.List(path)) {
+        const std::string child = (path.empty() ? "" : path + "/") + ole::NarrowIdentity(item.name);
+        try {
+            if (item.isStorage)
+                Walk(file, child, depth + 1);
+            else
+                file.ReadStream(child);
+        } catch (const ole::StorageError&) {
+            // A broken stream must not hide its siblings from the fuzzer.
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        const ole::CompoundFile file(std::string(reinterpret_cast<const char*>(data), size));
+        Walk(file, "", 0);
+        if (const auto section = ole::ReadSummaryInformation(file))
+            for (const auto& [id, value] : section->values) (void)id, (void)value;
+    } catch (const ole::StorageError&) {
+    }
+    return 0;
+}
