@@ -1,0 +1,80 @@
+#include "Application.h"
+
+#include <QApplication>
+
+#include "PromptDialog.h"
+
+namespace ui {
+namespace {
+
+Application* current = nullptr;
+
+}  // namespace
+
+Application::Application(int& argc, char** argv) {
+    if (!QCoreApplication::instance()) ownApplication_ = std::make_unique<QApplication>(argc, argv);
+    install();
+}
+
+Application::Application() {
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "tavilo";
+        static char* argv[] = {name, nullptr};
+        ownApplication_ = std::make_unique<QApplication>(argc, argv);
+    }
+    install();
+}
+
+void Application::install() {
+    current = this;
+    QApplication::setQuitOnLastWindowClosed(false);
+    win::SetMessagePumpHook({
+        [] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
+        [] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        },
+    });
+    previousPresenter_ = win::SetDialogPresenter(ShowDialogOnScreen);
+}
+
+Application::~Application() {
+    // Forms go first, newest first, while the hooks they may use still stand.
+    while (!forms_.empty()) forms_.pop_back();
+    win::SetDialogPresenter(previousPresenter_);
+    win::SetMessagePumpHook({});
+    current = nullptr;
+}
+
+Application* Application::instance() {
+    return current;
+}
+
+void Application::adopt(std::unique_ptr<Form> form) {
+    if (!mainForm_) mainForm_ = form.get();
+    forms_.push_back(std::move(form));
+}
+
+int Application::Run() {
+    if (terminated_) return 0;
+    if (mainForm_ && showMainForm_) mainForm_->show();
+    running_ = true;
+    const int result = QCoreApplication::exec();
+    running_ = false;
+    return result;
+}
+
+void Application::Terminate() {
+    terminated_ = true;
+    if (running_) QCoreApplication::quit();
+}
+
+void Application::ProcessMessages() {
+    win::ProcessMessages();
+}
+
+void Application::formClosed(Form* form) {
+    if (current && form == current->mainForm_) current->Terminate();
+}
+
+}  // namespace ui

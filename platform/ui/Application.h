@@ -1,0 +1,75 @@
+// The application object of a GUI program.
+//
+//   ui::Application app(argc, argv);
+//   auto* main = app.CreateForm<TfrmMain>();   // the first form created is the main form
+//   app.CreateForm<TfrmProcess>();
+//   return app.Run();                          // until the main form closes
+//
+// While it lives, win::ProcessMessages and win::WaitMessage also run Qt's event
+// loop (the message-pump hook), and every dialog of the dialog service is shown on
+// screen (a test that wants scripted answers installs its responder after creating
+// the application). Hiding every window does not end the program; closing the main
+// form does.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Dialogs.h"
+#include "Form.h"
+
+class QApplication;
+
+namespace ui {
+
+class Application {
+  public:
+    // Uses the running QApplication, or makes one from these arguments. argc and argv
+    // must outlive the application object (as Qt requires).
+    Application(int& argc, char** argv);
+    // For tests and tools that made their QApplication already.
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application* instance();
+
+    // Creates a form owned by the application; the first one becomes the main form.
+    template <class F, class... Args>
+    F* CreateForm(Args&&... args) {
+        auto form = std::make_unique<F>(std::forward<Args>(args)...);
+        F* created = form.get();
+        adopt(std::move(form));
+        return created;
+    }
+    Form* mainForm() const { return mainForm_; }
+
+    // Whether Run shows the main form first (true by default).
+    void setShowMainForm(bool show) { showMainForm_ = show; }
+    // Runs the event loop until the main form closes or Terminate is called.
+    int Run();
+    void Terminate();
+    bool terminated() const { return terminated_; }
+
+    // Handles what is pending (posted messages and Qt events) without blocking.
+    static void ProcessMessages();
+
+    // Called by Form when a form has closed.
+    static void formClosed(Form* form);
+
+  private:
+    void install();
+    void adopt(std::unique_ptr<Form> form);
+
+    std::unique_ptr<QApplication> ownApplication_;
+    std::vector<std::unique_ptr<Form>> forms_;
+    Form* mainForm_ = nullptr;
+    bool showMainForm_ = true;
+    bool terminated_ = false;
+    bool running_ = false;
+    win::DialogPresenter previousPresenter_;
+};
+
+}  // namespace ui

@@ -1,0 +1,62 @@
+#include "Form.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <map>
+
+#include "Application.h"
+
+namespace ui {
+namespace {
+
+std::map<win::HWND, Form*>& Forms() {
+    static std::map<win::HWND, Form*> forms;
+    return forms;
+}
+
+}  // namespace
+
+Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
+    handle_ = win::RegisterWindow([this](unsigned msg, win::WPARAM wParam, win::LPARAM lParam) {
+        return WndProc(msg, wParam, lParam);
+    });
+    Forms()[handle_] = this;
+}
+
+Form::~Form() {
+    Forms().erase(handle_);
+    win::UnregisterWindow(handle_);
+}
+
+Form* Form::fromHandle(win::HWND handle) {
+    const auto found = Forms().find(handle);
+    return found == Forms().end() ? nullptr : found->second;
+}
+
+void Form::setFixedClientSize(int width, int height, bool closeButton) {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
+    if (closeButton) flags |= Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+    setFixedSize(width, height);
+}
+
+void Form::centerOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+win::LRESULT Form::WndProc(unsigned, win::WPARAM, win::LPARAM) {
+    return 0;
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) Application::formClosed(this);
+}
+
+}  // namespace ui

@@ -1,0 +1,15 @@
+// Shared helpers of the GUI tests: one QApplication for the whole test program
+// (made by QtEnvironment.cpp) and a way to act on a modal dialog once it is up.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+namespace ui_test {
+
+// Runs action on the next modal dialog as soon as it is shown. If none appears
+// within a few seconds the test fails and open dialogs are rejected, so a test
+// never hangs.
+void OnNextModal(std::function<void(QWidget* dialog)> action);
+
+}  // namespace ui_test
