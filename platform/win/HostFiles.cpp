@@ -85,7 +85,8 @@ bool StoreAttributes(const std::filesystem::path& host, const struct stat& st,
 Fd OpenExclusive(const std::filesystem::path& host, int flags, mode_t mode) {
     Fd fd(::open(host.c_str(), flags | O_CLOEXEC, mode));
     if (!fd.valid()) {
-        SetErrorFromErrno(errno);
+        // Creating fails with ENOENT only when the folder is missing.
+        SetErrorFromErrno((errno == ENOENT && (flags & O_CREAT)) ? ENOTDIR : errno);
         return fd;
     }
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Files.h"
+#include "Processes.h"
+#include "testing/RunningProgram.h"
+#include "testing/TempDrive.h"
+
+namespace fs = std::filesystem;
+using namespace win;
+using win::testing::RunningProgram;
+
+namespace {
+
+class ProcessesTest : public win::testing::TempDriveTest {};
+
+std::string ProcFile(ProcessId pid, const char* name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Field n (1-based, as in proc(5)) of /proc/<pid>/stat.
+std::string StatField(ProcessId pid, int n) {
+    const std::string stat = ProcFile(pid, "stat");
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= n; ++i) rest >> field;
+    return field;
+}
+
+const ProcessEntry* FindPid(const std::vector<ProcessEntry>& entries, ProcessId pid) {
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const ProcessEntry& e) { return e.pid == pid; });
+    return it == entries.end() ? nullptr : &*it;
+}
+
+TEST_F(ProcessesTest, SnapshotNamesHostProcessesByWindowsPathOrBareName) {
+    RunningProgram word("C:\\Office\\WINWORD.EXE");
+    ASSERT_TRUE(word.running());
+    const auto entries = SnapshotProcesses();
+    const ProcessEntry* started = FindPid(entries, word.pid());
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(started->exeFile, "C:\\Office\\WINWORD.EXE");
+    const ProcessEntry* self = FindPid(entries, static_cast<ProcessId>(::getpid()));
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->exeFile,
+              fs::read_symlink("/proc/self/exe").filename().string());  // outside every drive
+}
+
+TEST_F(ProcessesTest, StartedProgramIsDetachedHiddenIdleAndHoldsOnlyItsOwnFile) {
+    RunningProgram word("C:\\Office\\WINWORD.EXE");
+    ASSERT_TRUE(word.running());
+    const ProcessId pid = word.pid();
+    EXPECT_EQ(StatField(pid, 6), std::to_string(pid));  // leads its own session: no terminal
+    EXPECT_EQ(StatField(pid, 7), "0");                  // tty_nr
+    EXPECT_EQ(StatField(pid, 19), "19");                // nice: idle
+    std::vector<std::string> fds;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        fds.push_back(entry.path().filename().string() + " " +
+                      fs::read_symlink(entry.path()).string());
+    }
+    std::sort(fds.begin(), fds.end());
+    const std::vector<std::string> expected = {"0 /dev/null", "1 /dev/null", "2 /dev/null",
+                                               "3 " + host("C:\\Office\\WINWORD.EXE").string()};
+    EXPECT_EQ(fds, expected);
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd"), host("C:\\Office"));
+}
+
+TEST_F(ProcessesTest, RunningProgramFileCannotBeDeletedUntilTheProcessEnds) {
+    RunningProgram word("C:\\Office\\WINWORD.EXE");
+    ASSERT_TRUE(word.running());
+    EXPECT_FALSE(DeleteFile("C:\\Office\\WINWORD.EXE"));
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(WriteWholeFile("C:\\Office\\WINWORD.EXE", "x"));
+    EXPECT_FALSE(CopyFile("C:\\WINDOWS\\none", "C:\\Office\\WINWORD.EXE", false));
+
+    ASSERT_TRUE(TerminateProcess(word.pid(), 0));
+    ASSERT_TRUE(word.waitUntilEnded());  // reaped: no zombie
+    EXPECT_TRUE(DeleteFile("C:\\Office\\WINWORD.EXE"));
+}
+
+TEST_F(ProcessesTest, ProgramsThatCannotRunAreNotStarted) {
+    writeFile("C:\\notes.txt", "not a program");
+    EXPECT_FALSE(StartProgram("C:\\notes.txt"));
+    EXPECT_FALSE(StartProgram("C:\\missing.exe"));
+    EXPECT_FALSE(StartProgram("relative.exe"));
+    writeFile("C:\\broken.exe", "#!/nonexistent/interpreter\n");
+    fs::permissions(host("C:\\broken.exe"), fs::perms::owner_exec, fs::perm_options::add);
+    EXPECT_FALSE(StartProgram("C:\\broken.exe"));  // exec fails in the child
+    EXPECT_TRUE(DeleteFile("C:\\broken.exe"));     // and no lock is left behind
+}
+
+TEST(PseudoProcesses, AppearInSnapshotsAndTellTheirOwnerWhenTerminated) {
+    int told = 0;
+    const ProcessId excel = RegisterPseudoProcess("EXCEL.EXE", [&] { ++told; });
+    const ProcessId point = RegisterPseudoProcess("POWERPNT.EXE", [&] { told += 10; });
+    EXPECT_GT(excel, 4194304u);  // above every host process id
+    EXPECT_NE(excel, point);
+    auto entries = SnapshotProcesses();
+    ASSERT_NE(FindPid(entries, excel), nullptr);
+    EXPECT_EQ(FindPid(entries, excel)->exeFile, "EXCEL.EXE");
+
+    EXPECT_TRUE(TerminateProcess(excel, 0));
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(TerminateProcess(excel, 0));  // already gone
+    EXPECT_EQ(FindPid(SnapshotProcesses(), excel), nullptr);
+
+    UnregisterPseudoProcess(point);  // closed by its owner: nobody is told
+    EXPECT_FALSE(TerminateProcess(point, 0));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(FindPid(SnapshotProcesses(), point), nullptr);
+}
+
+}  // namespace
