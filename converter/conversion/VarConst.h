@@ -1,0 +1,10 @@
+// The conversion core in one header: code tables and kinds, text conversion with
+// its change list, the font list, the converter-wide state and the file routines
+// that the engines and the wizard share.
+#pragma once
+
+#include "CodeTables.h"
+#include "Conversion.h"
+#include "ConversionOptions.h"
+#include "FontList.h"
+#include "State.h"
