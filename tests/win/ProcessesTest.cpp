@@ -80,11 +80,22 @@ TEST_F(ProcessesTest, RunningProgramFileCannotBeDeletedUntilTheProcessEnds) {
     EXPECT_FALSE(DeleteFile("C:\\Office\\WINWORD.EXE"));
     EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
     EXPECT_FALSE(WriteWholeFile("C:\\Office\\WINWORD.EXE", "x"));
-    EXPECT_FALSE(CopyFile("C:\\WINDOWS\\none", "C:\\Office\\WINWORD.EXE", false));
+    writeFile("C:\\other.exe", "x");
+    EXPECT_FALSE(CopyFile("C:\\other.exe", "C:\\Office\\WINWORD.EXE", false));
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
 
     ASSERT_TRUE(TerminateProcess(word.pid(), 0));
     ASSERT_TRUE(word.waitUntilEnded());  // reaped: no zombie
     EXPECT_TRUE(DeleteFile("C:\\Office\\WINWORD.EXE"));
+}
+
+TEST_F(ProcessesTest, OwnProgramFileStaysLockedForTheRestOfTheProcess) {
+    writeFile("C:\\Tavilo\\UnInstall.exe", "program");
+    ASSERT_TRUE(HoldOwnProgramFile("c:\\tavilo\\uninstall.exe"));
+    EXPECT_FALSE(DeleteFile("C:\\Tavilo\\UnInstall.exe"));
+    EXPECT_FALSE(WriteWholeFile("C:\\Tavilo\\UnInstall.exe", "other"));
+    EXPECT_EQ(ReadWholeFile("C:\\Tavilo\\UnInstall.exe"), "program");
+    EXPECT_FALSE(HoldOwnProgramFile("C:\\Tavilo\\missing.exe"));
 }
 
 TEST_F(ProcessesTest, ProgramsThatCannotRunAreNotStarted) {
