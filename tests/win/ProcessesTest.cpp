@@ -43,12 +43,12 @@ const ProcessEntry* FindPid(const std::vector<ProcessEntry>& entries, ProcessId 
 }
 
 TEST_F(ProcessesTest, SnapshotNamesHostProcessesByWindowsPathOrBareName) {
-    RunningProgram word("C:\\Office\\WINWORD.EXE");
+    RunningProgram word("C:\\Office\\QZPROG.EXE");
     ASSERT_TRUE(word.running());
     const auto entries = SnapshotProcesses();
     const ProcessEntry* started = FindPid(entries, word.pid());
     ASSERT_NE(started, nullptr);
-    EXPECT_EQ(started->exeFile, "C:\\Office\\WINWORD.EXE");
+    EXPECT_EQ(started->exeFile, "C:\\Office\\QZPROG.EXE");
     const ProcessEntry* self = FindPid(entries, static_cast<ProcessId>(::getpid()));
     ASSERT_NE(self, nullptr);
     EXPECT_EQ(self->exeFile,
@@ -56,7 +56,7 @@ TEST_F(ProcessesTest, SnapshotNamesHostProcessesByWindowsPathOrBareName) {
 }
 
 TEST_F(ProcessesTest, StartedProgramIsDetachedHiddenIdleAndHoldsOnlyItsOwnFile) {
-    RunningProgram word("C:\\Office\\WINWORD.EXE");
+    RunningProgram word("C:\\Office\\QZPROG.EXE");
     ASSERT_TRUE(word.running());
     const ProcessId pid = word.pid();
     EXPECT_EQ(StatField(pid, 6), std::to_string(pid));  // leads its own session: no terminal
@@ -69,24 +69,24 @@ TEST_F(ProcessesTest, StartedProgramIsDetachedHiddenIdleAndHoldsOnlyItsOwnFile) 
     }
     std::sort(fds.begin(), fds.end());
     const std::vector<std::string> expected = {"0 /dev/null", "1 /dev/null", "2 /dev/null",
-                                               "3 " + host("C:\\Office\\WINWORD.EXE").string()};
+                                               "3 " + host("C:\\Office\\QZPROG.EXE").string()};
     EXPECT_EQ(fds, expected);
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd"), host("C:\\Office"));
 }
 
 TEST_F(ProcessesTest, RunningProgramFileCannotBeDeletedUntilTheProcessEnds) {
-    RunningProgram word("C:\\Office\\WINWORD.EXE");
+    RunningProgram word("C:\\Office\\QZPROG.EXE");
     ASSERT_TRUE(word.running());
-    EXPECT_FALSE(DeleteFile("C:\\Office\\WINWORD.EXE"));
+    EXPECT_FALSE(DeleteFile("C:\\Office\\QZPROG.EXE"));
     EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
-    EXPECT_FALSE(WriteWholeFile("C:\\Office\\WINWORD.EXE", "x"));
+    EXPECT_FALSE(WriteWholeFile("C:\\Office\\QZPROG.EXE", "x"));
     writeFile("C:\\other.exe", "x");
-    EXPECT_FALSE(CopyFile("C:\\other.exe", "C:\\Office\\WINWORD.EXE", false));
+    EXPECT_FALSE(CopyFile("C:\\other.exe", "C:\\Office\\QZPROG.EXE", false));
     EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
 
     ASSERT_TRUE(TerminateProcess(word.pid(), 0));
     ASSERT_TRUE(word.waitUntilEnded());  // reaped: no zombie
-    EXPECT_TRUE(DeleteFile("C:\\Office\\WINWORD.EXE"));
+    EXPECT_TRUE(DeleteFile("C:\\Office\\QZPROG.EXE"));
 }
 
 TEST_F(ProcessesTest, OwnProgramFileStaysLockedForTheRestOfTheProcess) {
