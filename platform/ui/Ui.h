@@ -29,3 +29,4 @@
 #include "PageControl.h"
 #include "Panel.h"
 #include "PromptDialog.h"
+#include "ShellTree.h"

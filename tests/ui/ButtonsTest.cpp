@@ -9,6 +9,7 @@
 #include "HtmlCheckBox.h"
 #include "HtmlComboBox.h"
 #include "Panel.h"
+#include "QtEnvironment.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,6 +4,7 @@
 
 #include "HtmlLabel.h"
 #include "HtmlText.h"
+#include "QtEnvironment.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,6 +9,7 @@
 #include "Header.h"
 #include "ListView.h"
 #include "PageControl.h"
+#include "QtEnvironment.h"
 
 using namespace Qt::StringLiterals;
 

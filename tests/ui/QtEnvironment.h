@@ -2,8 +2,15 @@
 // (made by QtEnvironment.cpp) and a way to act on a modal dialog once it is up.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <functional>
+#include <ostream>
+
+// Readable values in the failure messages of GoogleTest.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace ui_test {
 
