@@ -64,7 +64,19 @@ std::uint32_t AttributesOf(const std::filesystem::path& host, const struct stat&
 bool StoreAttributes(const std::filesystem::path& host, const struct stat& st,
                      std::uint32_t attributes) {
     const std::uint32_t bits = attributes & kStoredBits;
-    if (!S_ISDIR(st.st_mode)) {
+    const bool isFile = !S_ISDIR(st.st_mode);
+    // Without root, user attributes of a file can only be written while the file is
+    // writable: open it up first, set the read-only state last.
+    if (isFile && ::chmod(host.c_str(), (st.st_mode | S_IWUSR) & 07777) != 0) {
+        SetErrorFromErrno(errno);
+        return false;
+    }
+    const std::string value = std::to_string(bits);
+    // A file system without user attributes keeps read-only (mode bits) only.
+    const bool stored =
+        ::setxattr(host.c_str(), kAttributeName, value.data(), value.size(), 0) == 0;
+    const int storeError = errno;
+    if (isFile) {
         const mode_t mode = (bits & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~mode_t{0222})
                                                              : (st.st_mode | S_IWUSR);
         if (::chmod(host.c_str(), mode & 07777) != 0) {
@@ -72,11 +84,8 @@ bool StoreAttributes(const std::filesystem::path& host, const struct stat& st,
             return false;
         }
     }
-    const std::string value = std::to_string(bits);
-    // A file system without user attributes keeps read-only (mode bits) only.
-    if (::setxattr(host.c_str(), kAttributeName, value.data(), value.size(), 0) != 0 &&
-        errno != ENOTSUP) {
-        SetErrorFromErrno(errno);
+    if (!stored && storeError != ENOTSUP) {
+        SetErrorFromErrno(storeError);
         return false;
     }
     return true;
@@ -133,6 +142,9 @@ void SetErrorFromErrno(int error) {
             break;
         case EEXIST:
             SetLastError(ERROR_ALREADY_EXISTS);
+            break;
+        case EXDEV:
+            SetLastError(ERROR_NOT_SAME_DEVICE);
             break;
         case ENOTEMPTY:
             SetLastError(ERROR_DIR_NOT_EMPTY);

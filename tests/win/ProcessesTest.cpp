@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "Files.h"
 #include "Processes.h"
@@ -55,23 +57,44 @@ TEST_F(ProcessesTest, SnapshotNamesHostProcessesByWindowsPathOrBareName) {
               fs::read_symlink("/proc/self/exe").filename().string());  // outside every drive
 }
 
+// "fd target" lines of a process's open descriptors, sorted; a descriptor closed
+// while reading is left out.
+std::vector<std::string> OpenDescriptors(ProcessId pid) {
+    std::vector<std::string> fds;
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code linkError;
+        const fs::path target = fs::read_symlink(it->path(), linkError);
+        if (!linkError) fds.push_back(it->path().filename().string() + " " + target.string());
+    }
+    std::sort(fds.begin(), fds.end());
+    return fds;
+}
+
 TEST_F(ProcessesTest, StartedProgramIsDetachedHiddenIdleAndHoldsOnlyItsOwnFile) {
+    writeFile("C:\\inheritable.txt", "x");
+    const int inheritable = ::open(host("C:\\inheritable.txt").c_str(), O_RDONLY);  // no O_CLOEXEC
+    ASSERT_GE(inheritable, 0);
     RunningProgram word("C:\\Office\\QZPROG.EXE");
+    ::close(inheritable);
     ASSERT_TRUE(word.running());
     const ProcessId pid = word.pid();
     EXPECT_EQ(StatField(pid, 6), std::to_string(pid));  // leads its own session: no terminal
     EXPECT_EQ(StatField(pid, 7), "0");                  // tty_nr
     EXPECT_EQ(StatField(pid, 19), "19");                // nice: idle
-    std::vector<std::string> fds;
-    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-        fds.push_back(entry.path().filename().string() + " " +
-                      fs::read_symlink(entry.path()).string());
-    }
-    std::sort(fds.begin(), fds.end());
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd"), host("C:\\Office"));
+
+    // The program may open files of its own while it starts up; once it settles only
+    // the null device and its own program file are left.
     const std::vector<std::string> expected = {"0 /dev/null", "1 /dev/null", "2 /dev/null",
                                                "3 " + host("C:\\Office\\QZPROG.EXE").string()};
+    std::vector<std::string> fds = OpenDescriptors(pid);
+    for (int i = 0; i < 500 && fds != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        fds = OpenDescriptors(pid);
+    }
     EXPECT_EQ(fds, expected);
-    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd"), host("C:\\Office"));
 }
 
 TEST_F(ProcessesTest, RunningProgramFileCannotBeDeletedUntilTheProcessEnds) {
