@@ -1,0 +1,36 @@
+// Automation: variants, late-bound dispatch, servers and running objects.
+//
+// The engines drive the Office stand-ins through this layer the way a Windows
+// program drives Office: create or find an instance by ProgID, then make late-bound
+// calls by member name (or dispatch identifier) with positional arguments.
+//
+//   ole::Variant word = ole::CreateOleObject("Word.Application");
+//   ole::Variant readOnly = ole::ByRef(true);           // passed by reference
+//   word.Get("Documents").Call("Open", ole::ByRef(path), ole::ByRef(false), readOnly,
+//                              ole::Variant::Missing());  // a parameter not given
+//   if (word.Get("Documents").Get("Count").ToInt32() > 0)
+//       word.Get("ActiveDocument").Get("Range").Get("Font").Put("Name", fontName);
+//   ole::Variant first = word.Get("Documents").Item(1);  // index a collection
+//   word.Call("Quit");
+//
+// Every failure is an ole::OleException with an HRESULT, a source and a description.
+// An instance killed through the process snapshot (its "WINWORD.EXE" pseudo-process)
+// leaves every one of its objects raising RPC_E_DISCONNECTED.
+//
+//   Variant.h          the variant, by-reference cells, coercions, late-bound calls
+//   Dispatch.h         dispatch objects, member tables and the calling rules
+//   Servers.h          class registry, CreateOleObject, running objects
+//   ServerProcess.h    a live server instance as a process
+//   ServerComponent.h  the base of the Office server components (AutoQuit, ConnectTo)
+//   Testing.h          call journal and fault rules
+#pragma once
+
+#include "Dispatch.h"
+#include "Guid.h"
+#include "HResult.h"
+#include "OleException.h"
+#include "ServerComponent.h"
+#include "ServerProcess.h"
+#include "Servers.h"
+#include "Testing.h"
+#include "Variant.h"
