@@ -37,4 +37,9 @@ QSize Header::sizeHint() const {
     return {length(), hint.height()};
 }
 
+QSize Header::minimumSizeHint() const {
+    // One row of titles, not the minimum of a scroll area.
+    return {0, sizeHint().height()};
+}
+
 }  // namespace ui

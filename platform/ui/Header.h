@@ -20,6 +20,7 @@ class Header : public QHeaderView {
     int sectionCount() const { return count(); }
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
   private:
     QStandardItemModel* sections_;

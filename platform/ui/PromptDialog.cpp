@@ -6,7 +6,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "Form.h"
@@ -98,6 +101,23 @@ QStyle::StandardPixmap IconPixmap(unsigned iconFlag) {
         default:
             return QStyle::SP_MessageBoxInformation;
     }
+}
+
+// Without a screen (QT_QPA_PLATFORM=offscreen) nobody can answer a dialog that a
+// test forgot to script; rather than hang until the test runner gives up, the
+// program stops and says which dialog it was.
+void FailIfNobodyCanAnswer(QDialog& dialog, const win::DialogRequest& request) {
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) return;
+    constexpr int kPatienceMs = 20000;
+    auto* timer = new QTimer(&dialog);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, [request] {
+        std::fprintf(stderr, "A dialog nobody answered (%s): \"%s\" - \"%s\"\n",
+                     request.kind.c_str(), FromWide(request.caption).toUtf8().constData(),
+                     FromWide(request.text).toUtf8().constData());
+        std::abort();
+    });
+    timer->start(kPatienceMs);
 }
 
 }  // namespace
@@ -212,6 +232,7 @@ int ShowDialogOnScreen(const win::DialogRequest& request) {
             dialog.move(frame.topLeft());
         }
     }
+    FailIfNobodyCanAnswer(dialog, request);
     return dialog.exec();
 }
 

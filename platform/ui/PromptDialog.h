@@ -62,6 +62,9 @@ std::vector<PromptButton> ButtonsOf(const win::DialogRequest& request);
 
 // The on-screen presenter that Application installs: shows the request modally
 // over its owner form (centred on the screen without one) and returns the answer.
+// Without a screen (offscreen platform) a dialog left unanswered for 20 seconds
+// ends the program with a message naming it, so a test that forgot to script its
+// dialogs fails instead of hanging.
 int ShowDialogOnScreen(const win::DialogRequest& request);
 
 // A modal prompt with one OK button and an HTML-subset text, through the dialog

@@ -60,6 +60,9 @@ TEST(Header, HoldsTitledSectionsAndReportsResizes) {
     }
     EXPECT_EQ(header.sizeHint().width(), 32 + 120 + 290 + 70 + 81);
     EXPECT_FALSE(header.sectionsMovable());
+    // In a layout it takes one row of titles, not the height of a scroll area.
+    EXPECT_EQ(header.minimumSizeHint().height(), header.sizeHint().height());
+    EXPECT_LT(header.sizeHint().height(), 3 * header.fontMetrics().height());
 
     QSignalSpy resized(&header, &QHeaderView::sectionResized);
     header.resizeSection(2, 250);

@@ -19,6 +19,8 @@
 #include "PageControl.h"
 #include "Panel.h"
 #include "PromptDialog.h"
+#include "ShellTree.h"
+#include "testing/TempDrive.h"
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +129,15 @@ TEST(Pictures, WritesAPictureOfEachControlGroup) {
     prompt.setButtons({{win::IDOK, "OK"}}, win::IDOK, win::IDOK);
     prompt.show();
     Save(prompt, "prompt");
+
+    win::testing::ScopedTempDrives drives("CD");
+    drives.writeFile("C:\\T\u00e0i li\u1ec7u\\a.doc", "a");
+    drives.writeFile("C:\\docs\\old\\b.doc", "b");
+    ui::ShellTree tree;
+    tree.resize(200, 260);
+    tree.show();
+    ASSERT_TRUE(tree.selectPath("C:\\docs\\old"));
+    Save(tree, "shell-tree");
 
     ui::PromptDialog warning;
     warning.setText("Word is running!", false);
