@@ -307,15 +307,19 @@ bool WriteWholeFile(std::string_view path, std::string_view data) {
     return MarkArchived(*host);
 }
 
-DenyWriteLock::DenyWriteLock(std::string_view path) {
+DenyWriteLock::DenyWriteLock(std::string_view path) : DenyWriteLock(path, false) {}
+
+DenyWriteLock::DenyWriteLock(std::string_view path, bool denyReading) {
     const auto host = detail::Resolve(path);
     if (!host) return;
     const auto st = StatOf(*host);
     if (!st) return;
-    if (S_ISREG(st->st_mode))
-        fd_ = detail::OpenShared(*host).release();
-    else
+    if (!S_ISREG(st->st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
+        return;
+    }
+    Fd fd = denyReading ? detail::OpenExclusive(*host, O_RDONLY) : detail::OpenShared(*host);
+    fd_ = fd.release();
 }
 
 DenyWriteLock::DenyWriteLock(DenyWriteLock&& other) noexcept : fd_(other.fd_) {

@@ -5,7 +5,8 @@
 // - a read-only file cannot be deleted or overwritten until the attribute is cleared;
 // - a file held with deny-write sharing (DenyWriteLock, or a running program's own
 //   file, see Processes.h) cannot be deleted or overwritten by any process until
-//   the holder lets go or ends (advisory flock);
+//   the holder lets go or ends (advisory flock); a file held with DenyAllLock cannot
+//   even be read;
 // - a move never replaces an existing target;
 // - a folder is removed only when it is empty.
 // Attributes (read-only, hidden, system, archive) live beside the file in an
@@ -138,8 +139,20 @@ class DenyWriteLock {
     int fd() const { return fd_; }
     void release();
 
+  protected:
+    DenyWriteLock(std::string_view path, bool denyReading);
+
   private:
     int fd_ = -1;
+};
+
+// Holds a file open with no sharing at all: while it lives no other holder, reader,
+// writer or deleter gets at the file (a "locked" file).
+class DenyAllLock : public DenyWriteLock {
+  public:
+    DenyAllLock() = default;
+    // Fails (held() false) when the file is missing or anyone else holds it.
+    explicit DenyAllLock(std::string_view path) : DenyWriteLock(path, true) {}
 };
 
 }  // namespace win

@@ -175,4 +175,21 @@ TEST_F(FilesTest, DenyWriteHolderBlocksDeleteOverwriteAndMoveButNotReading) {
     EXPECT_FALSE(DenyWriteLock("C:\\held.doc").held());
 }
 
+TEST_F(FilesTest, DenyAllHolderKeepsEveryoneElseOut) {
+    writeFile("C:\\locked.doc", "content");
+    {
+        DenyAllLock lock("C:\\locked.doc");
+        ASSERT_TRUE(lock.held());
+        EXPECT_FALSE(ReadWholeFile("C:\\locked.doc"));
+        EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+        EXPECT_FALSE(DenyWriteLock("C:\\locked.doc").held());
+        EXPECT_FALSE(DenyAllLock("C:\\locked.doc").held());
+        EXPECT_FALSE(CopyFile("C:\\locked.doc", "C:\\copy.doc", false));
+        EXPECT_FALSE(DeleteFile("C:\\locked.doc"));
+    }
+    EXPECT_EQ(ReadWholeFile("C:\\locked.doc"), "content");
+    DenyWriteLock reader("C:\\locked.doc");
+    EXPECT_FALSE(DenyAllLock("C:\\locked.doc").held());  // a reader holds it now
+}
+
 }  // namespace
