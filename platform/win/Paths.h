@@ -35,8 +35,9 @@ std::vector<Drive> MappedDrives();
 bool IsDrivePath(std::string_view path);
 
 // The host path of a Windows drive path, or nullopt when the path is not a drive
-// path or its drive is not mapped. "." and ".." are folded lexically and never climb
-// above the drive root.
+// path, its drive is not mapped, a name holds a character Windows forbids, or a
+// symbolic link leads out of every drive. "." and ".." are folded lexically and never
+// climb above the drive root.
 std::optional<std::filesystem::path> ToHostPath(std::string_view windowsPath);
 
 // The Windows path ("C:\dir\name") of a host path that lies under a mapped drive,
