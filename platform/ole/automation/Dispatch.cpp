@@ -125,18 +125,30 @@ Variant DispatchObject::Invoke(DispId id, InvokeKind kind, std::vector<Variant> 
         if (!member) RaiseOle(DISP_E_MEMBERNOTFOUND);
         Faults().Check(ClassName(), member->name);
         entry.result = Dispatch(*member, kind, args);
-    } catch (const OleException& error) {
+    } catch (...) {
+        const OleException error = AsOleException(std::current_exception());
         entry.error = error.Code();
         Journal().Record(std::move(entry));
-        throw;
-    } catch (const std::exception& error) {
-        entry.error = DISP_E_EXCEPTION;
-        Journal().Record(std::move(entry));
-        RaiseOle(DISP_E_EXCEPTION, win::AnsiToWide(ClassName()), win::Utf8ToWide(error.what()));
+        throw error;
     }
     Variant result = entry.result;
     Journal().Record(std::move(entry));
     return result;
+}
+
+// What a member threw, as the caller sees it: anything but an OleException is a
+// server exception with the object's class as source.
+OleException DispatchObject::AsOleException(std::exception_ptr thrown) const {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const OleException& error) {
+        return error;
+    } catch (const std::exception& error) {
+        return OleException(DISP_E_EXCEPTION, win::AnsiToWide(ClassName()),
+                            win::Utf8ToWide(error.what()));
+    } catch (...) {
+        return OleException(DISP_E_EXCEPTION, win::AnsiToWide(ClassName()));
+    }
 }
 
 Variant DispatchObject::Dispatch(const Member& member, InvokeKind kind,

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -136,6 +137,7 @@ class DispatchObject : public std::enable_shared_from_this<DispatchObject> {
 
   private:
     void EnsureConnected() const;
+    OleException AsOleException(std::exception_ptr thrown) const;
     Variant Dispatch(const Member& member, InvokeKind kind, std::vector<Variant>& args);
 
     std::shared_ptr<ServerProcess> process_;

@@ -70,8 +70,10 @@ class Variant {
     template <class T>
     requires std::is_base_of_v<DispatchObject, T> Variant(std::shared_ptr<T> object)
         : value_(DispatchPtr(std::move(object))) {}
-    // 8-bit text has no single meaning here: convert it to a wide string first.
-    Variant(const char*) = delete;
+    // No pointer may silently become a Boolean: objects travel as shared pointers, and
+    // 8-bit text has no single meaning here (convert it to a wide string first).
+    template <class T>
+    Variant(T*) = delete;
 
     static Variant Null();
     static Variant Missing();  // the "parameter not given" marker
