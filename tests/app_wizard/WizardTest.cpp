@@ -1,0 +1,243 @@
+// The wizard's frame, first and second pages, driven headless by control names.
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+
+#include "Files.h"
+#include "GraphicButton.h"
+#include "ListView.h"
+#include "Main.h"
+#include "Panel.h"
+#include "ShellTree.h"
+#include "State.h"
+#include "WizardFixture.h"
+
+namespace tavilo::testing {
+namespace {
+
+const QString kFolder = QStringLiteral("C:\\Docs");
+
+class WizardPagesTest : public WizardTest {
+  protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        writeFile("C:\\Docs\\a.doc", "aaa");
+        writeFile("C:\\Docs\\Sub\\c.xls", "cc");
+        writeFile("C:\\Docs\\b.txt", "b");
+        writeFile("C:\\Docs\\~$a.doc", "lock");
+        writeFile("C:\\Docs\\notes.pdf", "pdf");
+    }
+
+    QString cell(int row, int column) { return form().LVFiles->itemText(row, column); }
+    QString nextCaption() { return control<ui::GraphicButton>("cmdNext")->caption(); }
+};
+
+TEST_F(WizardPagesTest, StartsOnTheFirstPageWithTheFormDefaults) {
+    EXPECT_EQ(form().windowTitle(), QStringLiteral("Tavilo Desktop 1.2   Version: 8/2004"));
+    EXPECT_EQ(form().size(), QSize(598, 391));
+    EXPECT_EQ(page(), 0);
+    EXPECT_FALSE(control("cmdBack")->isVisible());
+    EXPECT_EQ(nextCaption(), QString::fromUtf8("Tiếp theo"));
+    EXPECT_EQ(control<QLineEdit>("txtSrc")->text(), QStringLiteral("C:\\"));
+    EXPECT_EQ(control<QLineEdit>("txtExt")->text(),
+              QStringLiteral("*.doc;*.xls;*.ppt;*.html;*.htm;*.txt;*.rtf;"));
+    EXPECT_TRUE(control<QAbstractButton>("chkSub")->isChecked());
+    EXPECT_EQ(TempFolder, "C:\\WINDOWS\\Temp\\");
+    EXPECT_EQ(FileKind, 0);
+    EXPECT_EQ(frmMain, &form());
+}
+
+TEST_F(WizardPagesTest, HeaderCaptionsAreConvertedFromTheirTcvn3Bytes) {
+    auto* header = control<TVRHeader>("Hder");
+    const QStringList expected = {QStringLiteral("STT"), QString::fromUtf8("Tên VB"),
+                                  QString::fromUtf8("Thư mục"), QString::fromUtf8("K.Thước"),
+                                  QString::fromUtf8("Kết quả")};
+    ASSERT_EQ(header->sectionCount(), 5);
+    for (int section = 0; section < 5; ++section)
+        EXPECT_EQ(header->sectionText(section), expected[section]) << section;
+}
+
+TEST_F(WizardPagesTest, WalksThroughThePagesAndBack) {
+    searchFolder(kFolder);
+    ASSERT_EQ(page(), 1);
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(SourceRoot, "c:\\docs\\");
+    EXPECT_TRUE(control("cmdBack")->isVisible());
+    ASSERT_EQ(form().FilesFound, 3);
+    // "Sub" is met after b.txt, so its file comes last.
+    const std::vector<QStringList> rows = {
+        {"1", "a.doc", "c:\\docs\\", "3", "None"},
+        {"2", "b.txt", "c:\\docs\\", "1", "None"},
+        {"3", "c.xls", "c:\\docs\\Sub\\", "2", "None"},
+    };
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(cell(row, column), rows[row][column]) << row << "," << column;
+
+    click("cmdNext");  // nothing selected: stays, silently
+    EXPECT_EQ(page(), 1);
+    EXPECT_TRUE(prompts().empty());
+
+    clickRow(2, false);
+    EXPECT_EQ(control<ui::Panel>("PanCode")->caption(), QStringLiteral("   c:\\docs\\Sub\\c.xls"));
+    clickRow(0, true);
+    click("cmdNext");
+    ASSERT_EQ(page(), 2);
+    EXPECT_EQ(nextCaption(), QString::fromUtf8("Chuyển đổi"));
+    EXPECT_EQ(SelectedFiles, (std::vector<std::string>{"c:\\docs\\a.doc", "c:\\docs\\Sub\\c.xls"}));
+    EXPECT_EQ(ListIndexMap, (std::vector<std::int32_t>{0, 2}));
+    EXPECT_EQ(FileStatuses, (std::vector<std::string>{"None", "None"}));
+
+    click("cmdBack");
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(nextCaption(), QString::fromUtf8("Tiếp theo"));
+    EXPECT_EQ(form().LVFiles->rowCount(), 3);  // going back keeps the list and the selection
+    EXPECT_TRUE(form().LVFiles->isRowSelected(2));
+    click("cmdBack");
+    EXPECT_EQ(page(), 0);
+    EXPECT_FALSE(control("cmdBack")->isVisible());
+}
+
+TEST_F(WizardPagesTest, SelectAllTakesEveryRowWhateverIsSelected) {
+    searchFolder(kFolder);
+    clickRow(1, false);
+    click("ChkAll");
+    click("cmdNext");
+    ASSERT_EQ(page(), 2);
+    EXPECT_EQ(ListIndexMap, (std::vector<std::int32_t>{0, 1, 2}));
+    EXPECT_TRUE(form().SelectAll);
+}
+
+TEST_F(WizardPagesTest, WithoutSubfoldersTheSubfolderIsNotSearched) {
+    click("chkSub");
+    searchFolder(kFolder);
+    ASSERT_EQ(page(), 1);
+    EXPECT_EQ(form().FilesFound, 2);
+    EXPECT_FALSE(form().IncludeSubfolders);
+}
+
+TEST_F(WizardPagesTest, KindBoxesEditTheFilterAndOnlyTheEditDecides) {
+    const QString start = control<QLineEdit>("txtExt")->text();
+    click("chWord");
+    EXPECT_EQ(control<QLineEdit>("txtExt")->text(),
+              QStringLiteral("*.xls;*.ppt;*.html;*.htm;*.txt;*.rtf;"));
+    click("chHTML");
+    EXPECT_EQ(control<QLineEdit>("txtExt")->text(), QStringLiteral("*.xls;*.ppt;*.txt;*.rtf;"));
+    click("chWord");
+    EXPECT_EQ(control<QLineEdit>("txtExt")->text(),
+              QStringLiteral("*.xls;*.ppt;*.txt;*.rtf;*.doc;"));
+
+    type("txtExt", QStringLiteral("*.PDF"));  // lower-cased, ";" appended
+    searchFolder(kFolder);
+    ASSERT_EQ(form().FilesFound, 1);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("notes.pdf"));
+    EXPECT_NE(start, control<QLineEdit>("txtExt")->text());
+}
+
+TEST_F(WizardPagesTest, AnEmptyFilterListsEveryFileButLockFiles) {
+    type("txtExt", QString());
+    searchFolder(kFolder);
+    EXPECT_EQ(form().FilesFound, 4);
+}
+
+TEST_F(WizardPagesTest, RefusedFoldersShowTheirPromptAndStay) {
+    writeFile("C:\\NON_UNICODE_BACKUP\\Docs\\a.doc", "old");
+    writeFile("C:\\Error\\x.doc", "bad");
+    const std::u16string missing = u"Không tồn tại thư mục này !";
+    for (const char* folder :
+         {"", "C:\\Nowhere", "Docs", "\\\\server\\Docs", "C:\\Docs\\..", "C:\\NON_UNICODE_BACKUP",
+          "c:\\non_unicode_backup\\Docs", "C:\\Error"}) {
+        const std::size_t before = dialogs_->shown().size();
+        searchFolder(QString::fromLatin1(folder));
+        EXPECT_EQ(page(), 0) << folder;
+        ASSERT_EQ(dialogs_->shown().size(), before + 1) << folder;
+        EXPECT_EQ(dialogs_->shown().back().request.text, missing) << folder;
+        EXPECT_EQ(dialogs_->shown().back().request.kind, "Prompt");
+        EXPECT_TRUE(dialogs_->shown().back().request.html);
+    }
+}
+
+TEST_F(WizardPagesTest, AFolderEqualToTheDestinationShowsPromptOne) {
+    control<QLineEdit>("txtDes")->setText(QStringLiteral("c:\\docs\\"));
+    searchFolder(kFolder);
+    EXPECT_EQ(page(), 0);
+    EXPECT_EQ(prompts(), (std::vector<std::u16string>{u"Hãy chọn lại vị trí lưu kết quả !"}));
+}
+
+TEST_F(WizardPagesTest, TheTreeFillsTheFolderAndVirtualItemsEmptyIt) {
+    auto* tree = control<ui::ShellTree>("TreePath");
+    ASSERT_TRUE(tree->selectPath("C:\\Docs\\Sub"));
+    EXPECT_EQ(control<QLineEdit>("txtSrc")->text(), QStringLiteral("C:\\Docs\\Sub"));
+    tree->setCurrentItem(tree->topLevelItem(0));  // the desktop
+    EXPECT_EQ(control<QLineEdit>("txtSrc")->text(), QString());
+    click("cmdNext");
+    EXPECT_EQ(prompts(), (std::vector<std::u16string>{u"Không tồn tại thư mục này !"}));
+}
+
+TEST_F(WizardPagesTest, FileResultsMarkTheRowsOfTheSelection) {
+    searchFolder(kFolder);
+    clickRow(0, false);
+    clickRow(2, true);
+    click("cmdNext");
+    ASSERT_EQ(ListIndexMap, (std::vector<std::int32_t>{0, 2}));
+
+    win::SendMessage(form().handle(), WM_FILE_RESULT, 1, 1);
+    win::SendMessage(form().handle(), WM_FILE_RESULT, 0, 0);
+    win::SendMessage(form().handle(), WM_FILE_RESULT, 7, 0);  // no such file: ignored
+    form().hide();  // a hidden wizard still takes the messages
+    win::SendMessage(form().handle(), WM_FILE_RESULT, 1, 0);
+    EXPECT_EQ(FileStatuses, (std::vector<std::string>{"Converted", "Converted"}));
+    EXPECT_EQ(cell(0, 4), QStringLiteral("Converted"));
+    EXPECT_EQ(cell(1, 4), QStringLiteral("None"));
+    EXPECT_EQ(cell(2, 4), QStringLiteral("Converted"));
+}
+
+TEST_F(WizardPagesTest, PopupEntriesLookFilesUpWithoutCreatingAnything) {
+    const std::u16string notFound = u"Không tìm thấy văn bản này !";
+    searchFolder(kFolder);
+    clickRow(2, false);
+    auto* source = form().findChild<QAction*>(QStringLiteral("mnuSrc"));
+    auto* converted = form().findChild<QAction*>(QStringLiteral("mnuDes"));
+    ASSERT_TRUE(source && converted);
+
+    source->trigger();  // the file is there; no Word server answers, and that is silent
+    EXPECT_TRUE(prompts().empty());
+    converted->trigger();  // nothing converted yet
+    EXPECT_EQ(prompts(), (std::vector<std::u16string>{notFound}));
+    EXPECT_FALSE(win::DirectoryExists("c:\\KetQua"));
+
+    click("cmdNext");
+    win::SendMessage(form().handle(), WM_FILE_RESULT, 0, 0);
+    converted->trigger();  // written back in place by the run
+    EXPECT_EQ(prompts().size(), 1u);
+
+    ASSERT_TRUE(win::DeleteFile("c:\\docs\\Sub\\c.xls"));
+    source->trigger();
+    EXPECT_EQ(prompts(), (std::vector<std::u16string>{notFound, notFound}));
+}
+
+TEST_F(WizardPagesTest, ResizingAHeaderSectionResizesItsColumn) {
+    auto* header = control<TVRHeader>("Hder");
+    header->resizeSection(2, 200);
+    header->resizeSection(0, 40);
+    EXPECT_EQ(form().LVFiles->columnWidth(2), 200);
+    EXPECT_EQ(form().LVFiles->columnWidth(0), 38);
+}
+
+TEST_F(WizardPagesTest, ExitClosesTheWizard) {
+    click("cmdExit");
+    EXPECT_FALSE(form().isVisible());
+}
+
+TEST_F(WizardPagesTest, PromptShowsTheTextGivenOrElseTheIndexedText) {
+    form().ShowPrompt(2);
+    form().ShowPrompt(0, u"Số file tìm thấy : <b>3</b><br>");
+    form().ShowPrompt(1, std::string_view("S&#7889; file"));
+    form().ShowPrompt(9);  // no such text: nothing is shown
+    EXPECT_EQ(prompts(),
+              (std::vector<std::u16string>{u"Hãy chọn bảng mã khác để thực hiện chuyển đổi !",
+                                           u"Số file tìm thấy : <b>3</b><br>", u"S&#7889; file"}));
+}
+
+}  // namespace
+}  // namespace tavilo::testing
