@@ -45,7 +45,8 @@ Tag ReadTag(const QString& body) {
         tag.closing = true;
         ++i;
     }
-    while (i < body.size() && IsAsciiLetter(body[i])) tag.name += AsciiLower(body[i++]);
+    while (i < body.size() && (IsAsciiLetter(body[i]) || IsDigit(body[i], false)))
+        tag.name += AsciiLower(body[i++]);
     while (i < body.size()) {
         while (i < body.size() && (body[i].isSpace() || body[i] == u'/')) ++i;
         QString name;

@@ -15,14 +15,16 @@ constexpr int kPathRole = Qt::UserRole + 1;
 constexpr int kFilledRole = Qt::UserRole + 2;
 constexpr int kNameRole = Qt::UserRole + 3;  // the name a path component gives: "C:", "docs"
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
+// Paths and names keep their bytes: a host name that is not valid UTF-8 is shown
+// approximately but still leads to the right folder.
+QByteArray Bytes(const std::string& text) {
+    return QByteArray::fromStdString(text);
 }
 
-QTreeWidgetItem* NewItem(const QString& text, const std::string& path, const QIcon& icon) {
-    auto* item = new QTreeWidgetItem({text});
-    item->setData(0, kNameRole, text);
-    item->setData(0, kPathRole, FromUtf8(path));
+QTreeWidgetItem* NewItem(const std::string& name, const std::string& path, const QIcon& icon) {
+    auto* item = new QTreeWidgetItem({QString::fromStdString(name)});
+    item->setData(0, kNameRole, Bytes(name));
+    item->setData(0, kPathRole, Bytes(path));
     item->setIcon(0, icon);
     item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return item;
@@ -54,16 +56,14 @@ ShellTree::ShellTree(QWidget* parent) : QTreeWidget(parent) {
 void ShellTree::rebuild() {
     const QSignalBlocker quiet(this);
     clear();
-    auto* desktop =
-        NewItem(QStringLiteral("Desktop"), {}, style()->standardIcon(QStyle::SP_DesktopIcon));
-    auto* computer =
-        NewItem(QStringLiteral("My Computer"), {}, style()->standardIcon(QStyle::SP_ComputerIcon));
+    auto* desktop = NewItem("Desktop", {}, style()->standardIcon(QStyle::SP_DesktopIcon));
+    auto* computer = NewItem("My Computer", {}, style()->standardIcon(QStyle::SP_ComputerIcon));
     desktop->addChild(computer);
     desktop->setData(0, kFilledRole, true);
     for (const win::Drive& drive : win::MappedDrives()) {
         const std::string root = std::string(1, drive.letter) + ":\\";
-        computer->addChild(NewItem(QStringLiteral("%1:").arg(QChar(drive.letter)), root,
-                                   style()->standardIcon(QStyle::SP_DriveHDIcon)));
+        computer->addChild(
+            NewItem(root.substr(0, 2), root, style()->standardIcon(QStyle::SP_DriveHDIcon)));
     }
     computer->setData(0, kFilledRole, true);
     addTopLevelItem(desktop);
@@ -72,7 +72,7 @@ void ShellTree::rebuild() {
 }
 
 std::string ShellTree::pathOf(const QTreeWidgetItem* item) {
-    return item ? item->data(0, kPathRole).toString().toStdString() : std::string();
+    return item ? item->data(0, kPathRole).toByteArray().toStdString() : std::string();
 }
 
 std::string ShellTree::selectedPath() const {
@@ -87,7 +87,7 @@ void ShellTree::fill(QTreeWidgetItem* item) {
     for (const win::SearchRec& entry :
          win::FindAll(folder + "*.*", win::FILE_ATTRIBUTE_DIRECTORY)) {
         if (!entry.isDirectory() || entry.name == "." || entry.name == "..") continue;
-        item->addChild(NewItem(FromUtf8(entry.name), folder + entry.name, icon));
+        item->addChild(NewItem(entry.name, folder + entry.name, icon));
     }
     if (item->childCount() == 0)
         item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
@@ -97,7 +97,8 @@ QTreeWidgetItem* ShellTree::childNamed(QTreeWidgetItem* parent, const std::strin
     fill(parent);
     for (int i = 0; i < parent->childCount(); ++i) {
         QTreeWidgetItem* child = parent->child(i);
-        if (win::SameText(child->data(0, kNameRole).toString().toStdString(), name)) return child;
+        if (win::SameText(child->data(0, kNameRole).toByteArray().toStdString(), name))
+            return child;
     }
     return nullptr;
 }

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {R(u"abc"_s, false, false, kRed)}},
         ParseCase{"StrayClosingTagsIgnored", "</b></font></u>x", {R(u"x"_s)}},
         ParseCase{"UnknownTagsDropped",
-                  "<img src=x><a href=y>link</a><script>s</script>",
+                  "<img src=x><a href=y>link</a><script>s</script><b2>",
                   {R(u"links"_s)}},
         ParseCase{"LoneAngleBracketsAreText", "a < b > c <5 <", {R(u"a < b > c <5 <"_s)}},
         ParseCase{"UnclosedTagIsText", "a <b", {R(u"a <b"_s)}},

@@ -85,4 +85,12 @@ TEST_F(ShellTreeTest, AFolderWithoutSubfoldersLosesItsExpander) {
               QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
+TEST_F(ShellTreeTest, AFolderNameThatIsNotUtf8StillGivesItsOwnPath) {
+    const std::string latin1 = "caf\xE9";  // as an older program may have written it
+    std::filesystem::create_directory(hostRoot('D') / latin1);
+    ui::ShellTree tree;
+    ASSERT_TRUE(tree.selectPath("D:\\" + latin1));
+    EXPECT_EQ(tree.selectedPath(), "D:\\" + latin1);
+}
+
 }  // namespace
