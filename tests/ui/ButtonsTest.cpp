@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -104,6 +106,26 @@ TEST(HtmlComboBox, ItemIndexFollowsWhatTheBoxShows) {
     EXPECT_EQ(combo.currentText(), u"1. Bộ mã TCVN3 (ABC)"_s);
     combo.setItemIndex(-1);
     EXPECT_EQ(combo.itemIndex(), -1);
+}
+
+TEST(HtmlComboBox, DropDownRendersTheItemCaptions) {
+    ui::HtmlComboBox combo;
+    combo.setHtmlItems({u"<font color=red>WWWW</font>"_s, u"WWWW"_s});
+    combo.show();
+    auto paintItem = [&](int row) {
+        QImage image(200, 24, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(combo.view());
+        option.rect = image.rect();
+        option.widget = combo.view();
+        combo.itemDelegate()->paint(&painter, option, combo.model()->index(row, 0));
+        return image;
+    };
+    EXPECT_GT(ui_test::PixelsNear(paintItem(0), QColor(Qt::red)), 10);
+    EXPECT_EQ(ui_test::PixelsNear(paintItem(1), QColor(Qt::red)), 0);
+    EXPECT_GT(ui_test::PixelsNear(paintItem(1), QColor(Qt::black)), 10);
 }
 
 TEST(HtmlComboBox, PickListAnswersItsCurrentItem) {

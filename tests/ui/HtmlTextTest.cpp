@@ -98,20 +98,6 @@ TEST(FromAnsi, MapsEachByteToTheCharacterOfTheSameValue) {
     EXPECT_EQ(ui::ToWide(ui::FromWide(u"Kết quả")), u"Kết quả");
 }
 
-// Counts pixels close to a colour in a grabbed widget.
-int PixelsNear(const QImage& image, QColor wanted) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - wanted.red()) < 60 &&
-                std::abs(c.green() - wanted.green()) < 60 &&
-                std::abs(c.blue() - wanted.blue()) < 60)
-                ++count;
-        }
-    return count;
-}
-
 TEST(HtmlLabel, RendersColourBoldAndUnderline) {
     ui::HtmlLabel plain(u"WWWW"_s);
     ui::HtmlLabel bold(u"<b>WWWW</b>"_s);
@@ -119,8 +105,8 @@ TEST(HtmlLabel, RendersColourBoldAndUnderline) {
 
     ui::HtmlLabel red(u"<font color=red>WWWW</font> WWWW"_s);
     red.resize(red.sizeHint());
-    EXPECT_GT(PixelsNear(red.grab().toImage(), kRed), 10);
-    EXPECT_EQ(PixelsNear(plain.grab().toImage(), kRed), 0);
+    EXPECT_GT(ui_test::PixelsNear(red.grab().toImage(), kRed), 10);
+    EXPECT_EQ(ui_test::PixelsNear(plain.grab().toImage(), kRed), 0);
 
     // An underline is a full row of text-coloured pixels under the letters.
     auto longestDarkRow = [](const QImage& image) {

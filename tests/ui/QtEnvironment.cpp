@@ -47,4 +47,19 @@ void OnNextModal(std::function<void(QWidget* dialog)> action) {
     timer->start(5);
 }
 
+int PixelsNear(const QImage& image, QColor wanted) {
+    constexpr int kTolerance = 60;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - wanted.red()) < kTolerance &&
+                std::abs(c.green() - wanted.green()) < kTolerance &&
+                std::abs(c.blue() - wanted.blue()) < kTolerance)
+                ++count;
+        }
+    }
+    return count;
+}
+
 }  // namespace ui_test

@@ -2,6 +2,8 @@
 // (made by QtEnvironment.cpp) and a way to act on a modal dialog once it is up.
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -18,5 +20,8 @@ namespace ui_test {
 // within a few seconds the test fails and open dialogs are rejected, so a test
 // never hangs.
 void OnNextModal(std::function<void(QWidget* dialog)> action);
+
+// How many pixels of the image lie close to the colour (antialiased text included).
+int PixelsNear(const QImage& image, QColor wanted);
 
 }  // namespace ui_test
