@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "Automation.h"
 #include "CodePage.h"
 #include "Conversion.h"
 #include "Files.h"
@@ -505,7 +506,16 @@ void TfrmMain::mnuSrcClick(QAction* entry) {
     OpenInWord(path);
 }
 
-void TfrmMain::OpenInWord(const std::string&) {}
+// Leaves the document open in a visible Word for the user. Without a Word server,
+// or when Word refuses the file, nothing is reported.
+void TfrmMain::OpenInWord(const std::string& path) {
+    try {
+        const ole::Variant word = ole::CreateOleObject("Word.Application");
+        word.Put("Visible", true);
+        word.Get("Documents").Call("Open", win::Utf8ToWide(path));
+    } catch (...) {
+    }
+}
 
 void TfrmMain::WMFileResult(win::WPARAM index, win::LPARAM status) {
     if (index >= FileStatuses.size() || index >= ListIndexMap.size()) return;

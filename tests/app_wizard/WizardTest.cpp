@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QMenu>
 
+#include "Automation.h"
 #include "Files.h"
 #include "GraphicButton.h"
 #include "ListView.h"
@@ -16,6 +17,44 @@ namespace tavilo::testing {
 namespace {
 
 const QString kFolder = QStringLiteral("C:\\Docs");
+
+// Just enough of a Word server to open a document: Visible, Documents and Open,
+// all answered by the application object. The journal records the calls.
+class WordServer : public ole::DispatchObject {
+  public:
+    explicit WordServer(std::shared_ptr<ole::ServerProcess> process)
+        : DispatchObject(std::move(process)) {}
+    std::string_view ClassName() const override { return "Application"; }
+
+  protected:
+    const ole::MemberTable& Members() const override {
+        static const ole::MemberTable table =
+            ole::MembersOf<WordServer>()
+                .GetPut(
+                    "Visible", [](WordServer&, ole::Call&) { return true; },
+                    [](WordServer&, ole::Call&) {})
+                .Get("Documents",
+                     [](WordServer& self, ole::Call&) { return self.shared_from_this(); })
+                .Method("Open", [](WordServer&, ole::Call&) {}, {1, 1});
+        return table;
+    }
+};
+
+class RegisteredWord {
+  public:
+    RegisteredWord() {
+        ole::RegisterServer({"Word.Application",
+                             ole::Guid::Of("{000209FF-0000-0000-C000-000000000046}"), "WINWORD.EXE",
+                             [](const std::shared_ptr<ole::ServerProcess>& process) {
+                                 return std::make_shared<WordServer>(process);
+                             }});
+        ole::Journal().Start();
+    }
+    ~RegisteredWord() {
+        ole::Journal().Stop();
+        ole::UnregisterServer("Word.Application");
+    }
+};
 
 class WizardPagesTest : public WizardTest {
   protected:
@@ -214,6 +253,23 @@ TEST_F(WizardPagesTest, PopupEntriesLookFilesUpWithoutCreatingAnything) {
     ASSERT_TRUE(win::DeleteFile("c:\\docs\\Sub\\c.xls"));
     source->trigger();
     EXPECT_EQ(prompts(), (std::vector<std::u16string>{notFound, notFound}));
+}
+
+TEST_F(WizardPagesTest, OpenSourceFileOpensTheRowsFileInAVisibleWord) {
+    writeFile("C:\\Docs\\Văn bản.doc", "v");
+    searchFolder(kFolder);
+    clickRow(3, false);
+    ASSERT_EQ(cell(3, 1), QString::fromUtf8("Văn bản.doc"));
+    const RegisteredWord word;
+    form().findChild<QAction*>(QStringLiteral("mnuSrc"))->trigger();
+    EXPECT_TRUE(prompts().empty());
+    const auto visible = ole::Journal().Calls("Visible");
+    ASSERT_EQ(visible.size(), 1u);
+    EXPECT_EQ(visible[0].kind, ole::InvokeKind::Put);
+    const auto opened = ole::Journal().Calls("Open");
+    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_EQ(opened[0].args.size(), 1u);
+    EXPECT_EQ(opened[0].args[0].ToString(), u"c:\\docs\\Văn bản.doc");
 }
 
 TEST_F(WizardPagesTest, ResizingAHeaderSectionResizesItsColumn) {
