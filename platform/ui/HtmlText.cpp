@@ -79,8 +79,11 @@ QColor ReadColor(const QString& value) {
 // length of the reference, or nothing when no well-formed reference starts there.
 std::optional<std::pair<QString, qsizetype>> ReadReference(const QString& text, qsizetype at) {
     constexpr qsizetype kLongest = 12;
-    const qsizetype semicolon = text.indexOf(u';', at + 1);
-    if (semicolon < 0 || semicolon - at > kLongest) return std::nullopt;
+    // Look no further than the longest reference, so that a long text full of
+    // "&" without ";" is still read in linear time.
+    qsizetype semicolon = QStringView(text).mid(at + 1, kLongest).indexOf(u';');
+    if (semicolon < 0) return std::nullopt;
+    semicolon += at + 1;
     const QString body = text.mid(at + 1, semicolon - at - 1);
     const qsizetype length = semicolon - at + 1;
     if (body.startsWith(u'#')) {
@@ -104,6 +107,7 @@ std::optional<std::pair<QString, qsizetype>> ReadReference(const QString& text, 
 class Parser {
   public:
     std::vector<HtmlRun> parse(const QString& text) {
+        lastClose_ = text.lastIndexOf(u'>');
         for (qsizetype i = 0; i < text.size();) i = step(text, i);
         return std::move(runs_);
     }
@@ -112,7 +116,8 @@ class Parser {
     // Consumes what starts at text[i] and returns where the next piece starts.
     qsizetype step(const QString& text, qsizetype i) {
         const QChar c = text[i];
-        if (c == u'<' && startsTag(text, i)) {
+        // Past the last ">" no tag can close: no need to look for one again.
+        if (c == u'<' && i < lastClose_ && startsTag(text, i)) {
             const qsizetype close = text.indexOf(u'>', i + 1);
             if (close > i) {
                 apply(ReadTag(text.mid(i + 1, close - i - 1)));
@@ -167,6 +172,7 @@ class Parser {
     }
 
     std::vector<HtmlRun> runs_;
+    qsizetype lastClose_ = -1;
     int bold_ = 0;
     int underline_ = 0;
     std::vector<QColor> colors_;
