@@ -48,7 +48,7 @@ TEST_F(WizardPictures, WritesEveryPage) {
     click("cmdNext");
     ASSERT_EQ(page(), 1);
     clickRow(0, false);
-    clickRow(3, true);
+    clickRow(1, true);
     savePage(QStringLiteral("wizard-2-files.png"));
 
     click("cmdNext");
