@@ -1,10 +1,20 @@
 // Throughput of ConvertAnsiText on about 50 MB of Vietnamese text in VISCII,
 // TCVN3 and VNI, against glibc iconv(3) VISCII -> UTF-16LE on the same VISCII
 // bytes and a memcpy of them, measured in the same run. Prints MB/s and ratios.
+//
+// iconv is measured twice: into one output buffer reused by every round (its
+// best case), and into a fresh UTF-16 string per round, which is the job
+// ConvertAnsiText does since it returns a new string. On small pages the first
+// touch of a fresh 100 MB result can cost more than the conversion itself, so
+// the program restarts itself with glibc's transparent huge pages for large
+// allocations (GLIBC_TUNABLES=glibc.malloc.hugetlb=1) unless GLIBC_TUNABLES is
+// already set; run it with GLIBC_TUNABLES= (empty) to measure on small pages.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -89,16 +99,19 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-void BM_IconvVisciiToUtf16(benchmark::State& state) {
+// freshOutput: a new UTF-16 string per round, as ConvertAnsiText returns one.
+void BM_Iconv(benchmark::State& state, bool freshOutput) {
     const std::string& bytes = CorpusOf(tavilo::kKindViscii).bytes;
     iconv_t cd = iconv_open("UTF-16LE", "VISCII");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         state.SkipWithError("iconv has no VISCII");
         return;
     }
+    std::u16string reused(bytes.size(), u'\0');
     for (auto _ : state) {
-        // Like ConvertAnsiText, produce a fresh wide string each time.
-        std::u16string out(bytes.size(), u'\0');
+        std::u16string fresh;
+        if (freshOutput) fresh.resize(bytes.size());
+        std::u16string& out = freshOutput ? fresh : reused;
         char* in = const_cast<char*>(bytes.data());
         std::size_t inLeft = bytes.size();
         char* outPtr = reinterpret_cast<char*>(out.data());
@@ -125,7 +138,8 @@ void BM_ConvertAnsiText(benchmark::State& state, CodeKind kind) {
 }
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_IconvVisciiToUtf16)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Iconv, reused_output, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Iconv, fresh_output, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_ConvertAnsiText, VISCII, tavilo::kKindViscii)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
@@ -152,7 +166,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+// Restarts the program with huge pages for large allocations, once.
+void UseHugePages(char** argv) {
+    if (std::getenv("GLIBC_TUNABLES") != nullptr) return;
+    setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
+    execv("/proc/self/exe", argv);
+    unsetenv("GLIBC_TUNABLES");  // could not restart: go on as we are
+}
+
 int main(int argc, char** argv) {
+    UseHugePages(argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -161,15 +184,22 @@ int main(int argc, char** argv) {
         auto found = mbps.find(name);
         return found == mbps.end() ? 0.0 : found->second;
     };
-    const double iconvRate = get("BM_IconvVisciiToUtf16/min_time:1.000");
     const double memcpyRate = get("BM_Memcpy/min_time:1.000");
-    std::printf("\n%-12s %10s %12s %12s %8s\n", "input", "MB/s", "x iconv", "x memcpy", "target");
-    std::printf("%-12s %10.0f %12s %12.3f\n", "memcpy", memcpyRate, "", 1.0);
-    std::printf("%-12s %10.0f %12.2f %12.3f\n", "iconv", iconvRate, 1.0, iconvRate / memcpyRate);
+    const double iconvRate = get("BM_Iconv/reused_output/min_time:1.000");
+    const double iconvFreshRate = get("BM_Iconv/fresh_output/min_time:1.000");
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    std::printf("\nGLIBC_TUNABLES=%s\n", tunables ? tunables : "");
+    std::printf("%-14s %8s %9s %15s %9s %8s\n", "input", "MB/s", "x iconv", "x iconv+alloc",
+                "x memcpy", "target");
+    std::printf("%-14s %8.0f %9s %15s %9.3f\n", "memcpy", memcpyRate, "", "", 1.0);
+    std::printf("%-14s %8.0f %9.2f %15s %9.3f\n", "iconv", iconvRate, 1.0, "",
+                iconvRate / memcpyRate);
+    std::printf("%-14s %8.0f %9.2f %15.2f %9.3f\n", "iconv+alloc", iconvFreshRate,
+                iconvFreshRate / iconvRate, 1.0, iconvFreshRate / memcpyRate);
     const struct {
         const char* label;
         const char* name;
-        double target;
+        double target;  // against iconv into a reused buffer
     } rows[] = {
         {"VISCII", "BM_ConvertAnsiText/VISCII/min_time:1.000", 2.0},
         {"TCVN3", "BM_ConvertAnsiText/TCVN3/min_time:1.000", 2.0},
@@ -177,10 +207,10 @@ int main(int argc, char** argv) {
     };
     for (const auto& row : rows) {
         const double rate = get(row.name);
-        if (rate == 0.0) continue;
-        std::printf("%-12s %10.0f %12.2f %12.3f %7.1fx %s\n", row.label, rate, rate / iconvRate,
-                    rate / memcpyRate, row.target,
-                    rate / iconvRate >= row.target ? "met" : "MISSED");
+        if (rate == 0.0 || iconvRate == 0.0) continue;
+        std::printf("%-14s %8.0f %9.2f %15.2f %9.3f %7.1fx %s\n", row.label, rate, rate / iconvRate,
+                    rate / iconvFreshRate, rate / memcpyRate, row.target,
+                    rate / iconvRate >= row.target ? "met" : "missed");
     }
     benchmark::Shutdown();
     return 0;

@@ -4,7 +4,10 @@
 // character keeps its own formatting.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,17 +28,17 @@ struct TChange {
     std::u16string_view ReplacementText() const { return {Replacement, Len}; }
 };
 
-// Leaves new records uninitialised when the change list grows, since the
-// conversion loops write every field at once.
+// Storage that is not zeroed when it grows: the conversion loops write every
+// element at once.
 template <class T>
-struct ChangeAllocator : std::allocator<T> {
+struct UninitAllocator : std::allocator<T> {
     template <class U>
     struct rebind {
-        using other = ChangeAllocator<U>;
+        using other = UninitAllocator<U>;
     };
-    ChangeAllocator() = default;
+    UninitAllocator() = default;
     template <class U>
-    ChangeAllocator(const ChangeAllocator<U>&) noexcept {}
+    UninitAllocator(const UninitAllocator<U>&) noexcept {}
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;
@@ -46,11 +49,65 @@ struct ChangeAllocator : std::allocator<T> {
     }
 };
 
-using ChangeVector = std::vector<TChange, ChangeAllocator<TChange>>;
-
 // The change list of the last conversion call: record k describes the k-th
-// position of the input. Valid until the next conversion call.
-extern ChangeVector ChangeList;
+// position of the input, counting a consumed pair as one position. 8-bit text
+// keeps one or two bytes per position that select a record from a palette
+// shared with later calls, so a whole text file costs a byte or two per
+// character; wide text keeps the records themselves.
+class TChangeList {
+  public:
+    class const_iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TChange;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const TChange*;
+        using reference = const TChange&;
+
+        const_iterator() = default;
+        const_iterator(const TChangeList* list, std::size_t index) : list_(list), index_(index) {}
+        reference operator*() const { return (*list_)[index_]; }
+        pointer operator->() const { return &(*list_)[index_]; }
+        const_iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator old = *this;
+            ++index_;
+            return old;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+      private:
+        const TChangeList* list_ = nullptr;
+        std::size_t index_ = 0;
+    };
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const TChange& operator[](std::size_t k) const {
+        if (keyWidth_ == 0) return records_[k];
+        if (keyWidth_ == 1) return (*palette_)[keys_[k]];
+        std::uint16_t key;  // stored in the machine's own byte order
+        std::memcpy(&key, &keys_[2 * k], sizeof key);
+        return (*palette_)[key];
+    }
+    const TChange& back() const { return (*this)[size_ - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size_}; }
+
+  private:
+    friend class ChangeListWriter;
+
+    std::vector<TChange> records_;                                   // when keyWidth_ is 0
+    std::vector<std::uint8_t, UninitAllocator<std::uint8_t>> keys_;  // keyWidth_ bytes each
+    std::shared_ptr<const std::vector<TChange>> palette_;            // indexed by a position's key
+    std::size_t keyWidth_ = 0;
+    std::size_t size_ = 0;
+};
+
+extern TChangeList ChangeList;
 extern std::int32_t ChangeCount;
 
 // Convert the text from the kind's table (0..7) into the form of TargetTable and

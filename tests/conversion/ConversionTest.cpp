@@ -136,6 +136,8 @@ TEST(ConvertText, EachCallRebuildsTheChangeList) {
     ConvertAnsiText("abc", "", kKindTcvn3);
     AddChange(true, u'x', u"yz");
     EXPECT_EQ(ChangeCount, 4);
+    EXPECT_EQ(ChangeList[0].Source, u'a');
+    EXPECT_EQ(ChangeList[2].Source, u'c');
     EXPECT_EQ(ChangeList.back().ReplacementText(), u"yz");
     EXPECT_EQ(ChangeList.back().Kind, 2);
     EXPECT_THROW(AddChange(false, u'x', u"abc"), std::length_error);
