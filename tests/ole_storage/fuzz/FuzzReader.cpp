@@ -3,6 +3,7 @@
 // Malformed input must end in StorageError; anything else is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "CompoundFile.h"
@@ -14,10 +15,25 @@ namespace {
 // Storages nest no deeper than the directory is long, but a fuzzer can make that long.
 constexpr int kMaxDepth = 64;
 
+// The name as a path component, or "" when no path can reach it: a "/" splits it,
+// and a unit above U+00FF has no 8-bit form.
+std::string PathComponent(const std::u16string& name) {
+    const std::string narrow = ole::NarrowIdentity(name);
+    if (narrow.find('/') != std::string::npos || ole::WidenIdentity(narrow) != name) return {};
+    return narrow;
+}
+
 void Walk(const ole::CompoundFile& file, const std::string& path, int depth) {
     if (depth > kMaxDepth) return;
+    // A path reaches only the first of siblings with the same name; walking the others
+    // would visit the same subtree again, and over many levels that grows exponentially.
+    std::set<std::u16string> seen;
     for (const auto& item : file.List(path)) {
-        const std::string child = (path.empty() ? "" : path + "/") + ole::NarrowIdentity(item.name);
+        const std::string name = PathComponent(item.name);
+        std::u16string key = item.name;
+        for (char16_t& unit : key) unit = ole::cfb::FoldCase(unit);
+        if (name.empty() || !seen.insert(key).second) continue;
+        const std::string child = path.empty() ? name : path + "/" + name;
         try {
             if (item.isStorage)
                 Walk(file, child, depth + 1);

@@ -20,4 +20,4 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
 
 # The first folder receives what the fuzzer finds; the seeds are only read.
 cd "$out"
-exec ./fuzz_reader corpus "$here/corpus" -max_len=65536 -max_total_time=600 "$@"
+exec ./fuzz_reader corpus "$here/corpus" -max_len=65536 -timeout=10 -max_total_time=600 "$@"
