@@ -6,5 +6,9 @@
 #include "CodeTables.h"
 #include "Conversion.h"
 #include "ConversionOptions.h"
+#include "FileRoutines.h"
 #include "FontList.h"
 #include "State.h"
+#if __has_include("OfficeCheck.h")
+#include "OfficeCheck.h"
+#endif
