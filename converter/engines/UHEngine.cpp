@@ -1,0 +1,180 @@
+// The HTML engine's entry and its walk over the page's lines.
+#include "UHEngine.h"
+
+#include <array>
+
+#include "VarConst.h"
+
+namespace tavilo {
+
+namespace {
+
+// Tags that are never pushed nor classified, compared with the line as read.
+constexpr std::array<std::string_view, 9> kVoidTags = {
+    "<!--", "<br>", "<hr>", "<li>", "<dt>", "<dd>", "<meta ", "<base ", "<input ",
+};
+
+// A tag broken over lines is joined with at most this many following lines.
+constexpr std::size_t kJoinReach = 4;
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+bool BeginsWithLower(std::string_view line, std::string_view lowerPrefix) {
+    return LowerHtml(TrimHtml(line).substr(0, lowerPrefix.size())) == lowerPrefix;
+}
+
+// The first of the lines after `from` (within reach, and before the last line
+// of the page) that ends with ">"; 0 when none does.
+std::size_t FindTagEnd(std::size_t from) {
+    const std::size_t last = HtmlLines.size() - 1;
+    for (std::size_t j = from + 1; j <= from + kJoinReach && j < last; ++j)
+        if (!HtmlLines[j].empty() && HtmlLines[j].back() == '>') return j;
+    return 0;
+}
+
+// Whether a tag line that does not end with ">" may be joined with the lines
+// after it. A comment is not a broken tag, and an opening script tag's lines
+// belong to the script.
+bool MayJoinBrokenTag(std::string_view line) {
+    return !line.starts_with("<!--") && !BeginsWithLower(line, "<script");
+}
+
+}  // namespace
+
+bool ConvertHtmlFile(const std::string& path) {
+    FileConverted = false;
+    try {
+        HtmlLines.clear();
+        SendHtmlProgress(1);
+        ResetHtmlState();
+        FileConverted = ReadHtmlFile(path);
+        if (!FileConverted) return false;
+        SendHtmlProgress(3);
+        if (HtmlEncoding != HtmlUtf16) WalkHtmlLines();
+        SendHtmlProgress(4);
+        FileConverted = SaveHtmlFile();
+    } catch (...) {
+        // A walk that failed half-way leaves the page unsaved.
+        FileConverted = false;
+    }
+    return FileConverted != 0;
+}
+
+void ResetHtmlState() {
+    HtmlLines.clear();
+    TagRecords.clear();
+    OpenTagStack.clear();
+    LineDone.clear();
+    FontClasses.clear();
+}
+
+// Lines are walked in place: [0, kept) are the lines walked so far, with
+// empty lines dropped, so the indexes in TagRecords and LineDone always name
+// walked lines; `next` reads the lines still ahead.
+void WalkHtmlLines() {
+    std::vector<std::string>& lines = HtmlLines;
+    std::size_t kept = 0;
+    bool inScript = false;
+    for (std::size_t next = 0; next < lines.size(); ++next) {
+        if (TrimHtml(lines[next]).empty()) continue;
+        if (kept != next) lines[kept] = std::move(lines[next]);
+        const std::size_t i = kept++;
+        LineDone.resize(kept, false);
+        // Script text is neither classified nor joined, up to "</script".
+        if (inScript && !BeginsWithLower(lines[i], "</script")) continue;
+        inScript = false;
+        for (;;) {
+            bool isTag = false;
+            if (IsTagLine(lines[i], isTag))
+                lines[i] = ProcessTagLine(lines[i], static_cast<int>(i));
+            LineDone[i] = isTag;
+            const std::string& line = lines[i];
+            if (BeginsWithLower(line, "<script")) inScript = true;
+            if (isTag || next == lines.size() - 1 || line[0] != '<' || !MayJoinBrokenTag(line))
+                break;
+            const std::size_t end = FindTagEnd(next);
+            if (end == 0) break;
+            for (std::size_t k = next + 1; k <= end; ++k) {
+                lines[i] += ' ';
+                lines[i] += lines[k];
+                lines[k].clear();
+            }
+        }
+    }
+    lines.resize(kept);
+}
+
+bool IsTagLine(std::string_view line, bool& isTag) {
+    isTag = line.size() > 2 && line.front() == '<' && line.back() == '>';
+    if (line.size() > 3)
+        for (std::string_view voidTag : kVoidTags)
+            if (line.starts_with(voidTag)) return false;
+    return isTag;
+}
+
+std::string ProcessTagLine(std::string_view line, int lineIndex) {
+    THTMLTag record;
+    record.Line = lineIndex;
+    record.Text = LowerHtml(TrimHtml(line));
+    record.Direction = TagDirection(record.Text);
+    record.ClosingTag = ClosingTagOf(record.Text);
+    record.Kind = ClassifyTag(record.Text, record.ClosingTag, record.Direction);
+    record.FontName = GetTagFontName(record.Kind, record.Direction, line);
+    CodeKind kind = kKindNone;
+    record.IsLegacy = DetectTableFromFontName(record.FontName, kind);
+    record.CodeKind = kind;
+    // The face is replaced even when an option leaves the element's text alone.
+    std::string stored =
+        record.IsLegacy ? ReplaceFontName(line, record.FontName) : std::string(line);
+    if (record.Direction == TagOpening) TagRecords.push_back(record);
+    TrackTag(record);
+    if (record.Direction == TagClosing && record.Kind == TagStyleElement && record.Link >= 0)
+        ScanStyleBlock(TagRecords.at(record.Link).Line, lineIndex);
+    return stored;
+}
+
+std::uint8_t ClassifyTag(std::string_view text, std::string_view closingTag,
+                         std::uint8_t direction) {
+    const bool closing = direction == TagClosing;
+    if (Contains(text, "style")) {
+        if (!closing && text.starts_with("<style")) return TagStyleElement;
+        if (!closing && Contains(text, "font-family")) return TagStyleFamily;
+        if (closing && text == "</style>") return TagStyleElement;
+    }
+    if (Contains(text, "class") && !Contains(text, "font-family")) return TagFontClass;
+    if (Contains(text, "font")) {
+        if (!closing && (text.starts_with("<font ") || text.starts_with("<basefont ")))
+            return TagFont;
+        if (closing && (text == "</font>" || text == "</basefont>")) return TagFont;
+    }
+    if (Contains(text, "script")) {
+        if (!closing && text.starts_with("<script")) return TagScript;
+        if (closing && text == "</script>") return TagScript;
+    }
+    if (Contains(text, "href")) return text.starts_with("<link") ? TagLinkHref : TagHref;
+    for (const TFontClass& fontClass : FontClasses)
+        if (Contains(fontClass.Tags, closingTag)) return TagFontClass;
+    return TagOther;
+}
+
+void TrackTag(THTMLTag& record) {
+    if (record.Direction == TagOpening) {
+        PushOpenTag(static_cast<std::int32_t>(TagRecords.size()) - 1);
+        return;
+    }
+    if (OpenTagStack.empty()) return;
+    const int pos = FindOpenTag(record.ClosingTag);
+    if (pos < 0) return;
+    const std::int32_t opening = OpenTagStack[pos];
+    record.Link = opening;
+    THTMLTag& openRecord = TagRecords.at(opening);
+    openRecord.Link = record.Line;
+    const bool namesFont = openRecord.Kind == TagFont || openRecord.Kind == TagStyleElement ||
+                           openRecord.Kind == TagStyleFamily || openRecord.Kind == TagFontClass;
+    if (namesFont && !openRecord.FontName.empty()) ConvertTagContents(opening, record.Line);
+    RemoveOpenTag(pos);
+}
+
+}  // namespace tavilo

@@ -1,0 +1,123 @@
+// The HTML engine's conversion of the text lines inside a legacy-font
+// element, in the page's own encoding.
+#include <array>
+#include <utility>
+
+#include "Task.h"
+#include "UHEngine.h"
+#include "UTEngine.h"
+#include "VarConst.h"
+
+namespace tavilo {
+
+namespace {
+
+// The named entities of HTML 4 for the codes 161..255, in code order.
+constexpr std::array<const char*, 95> kLatin1Entities = {
+    "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",
+    "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",
+    "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",
+    "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",
+    "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute",
+    "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",
+    "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",
+    "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil", "egrave",
+    "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",    "ntilde",
+    "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave", "uacute",
+    "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
+};
+
+// Older names some pages still use.
+const char* OldEntityName(unsigned code) {
+    switch (code) {
+        case 166:
+            return "brkbar";
+        case 168:
+            return "die";
+        case 175:
+            return "hibar";
+        default:
+            return nullptr;
+    }
+}
+
+std::string EntityText(const char* name) {
+    return std::string("&") + name + ";";
+}
+
+// The entities of one code turned back into the code: the byte itself, or on
+// a UTF-8 page the UTF-8 form of that character, so the line stays UTF-8.
+void TurnBackEntity(std::string& line, char16_t code) {
+    if (code < 161 || code > 255) return;
+    const std::string replacement =
+        HtmlEncoding == HtmlUtf8 ? EncodeUtf8(std::u16string(1, code)) : CodeToAnsiText(0, code);
+    line = ReplaceAllText(line, EntityText(kLatin1Entities[code - 161]), replacement);
+    if (const char* old = OldEntityName(code))
+        line = ReplaceAllText(line, EntityText(old), replacement);
+}
+
+}  // namespace
+
+bool IsSkippedByOption(std::uint8_t kind) {
+    return (ConvertOptions[optIgnoreFontFace] && kind == TagFont) ||
+           (ConvertOptions[optIgnoreStyle] && (kind == TagStyleElement || kind == TagStyleFamily));
+}
+
+void EntitiesToCodeBytes(std::string& line, CodeKind codeKind) {
+    SelectSourceTable(codeKind);
+    if (line.find('&') == std::string::npos) return;
+    for (int entry = kTableSize - 1; entry >= 0; --entry) {
+        const std::uint32_t code = SourceTable[entry];
+        // Both units of a pair entry count: VNI and VietWare X write many
+        // letters as a base letter followed by a code of 161..255.
+        if (IsPairCode(code)) TurnBackEntity(line, HighUnit(code));
+        TurnBackEntity(line, LowUnit(code));
+    }
+}
+
+std::string ConvertHtmlLine(std::string_view line, int recordIndex) {
+    const THTMLTag& record = TagRecords.at(recordIndex);
+    switch (HtmlEncoding) {
+        case HtmlUtf16:
+            return std::string(line);
+        case HtmlUtf8:
+            if (IsUtf8WithVisibleText(line)) {
+                std::u16string wide;
+                DecodeUtf8(line, wide);
+                return EncodeUtf8(ConvertWideText(wide, record.FontName, record.CodeKind));
+            }
+            [[fallthrough]];
+        default:
+            return WideToNumericEntities(ConvertAnsiText(line, record.FontName, record.CodeKind));
+    }
+}
+
+void RestoreBasicEntities(std::string& line) {
+    static constexpr std::array<std::pair<const char*, const char*>, 5> kBasic = {{
+        {"&NBSP;", "&nbsp;"},
+        {"&GT;", "&gt;"},
+        {"&LT;", "&lt;"},
+        {"&AMP;", "&amp;"},
+        {"&QUOT;", "&quot;"},
+    }};
+    for (const auto& [upper, lower] : kBasic) line = ReplaceAllText(line, upper, lower);
+}
+
+void ConvertTagContents(int recordIndex, int closingLine) {
+    const THTMLTag& record = TagRecords.at(recordIndex);
+    if (IsSkippedByOption(record.Kind)) return;
+    for (int i = record.Line + 1; i < closingLine; ++i) {
+        if (LineDone.at(i)) continue;
+        LineDone[i] = true;
+        // An element whose font is not legacy only marks its lines, which
+        // keeps an enclosing legacy element from converting them later.
+        if (!record.IsLegacy) continue;
+        std::string line = HtmlLines.at(i);
+        if (!ConvertOptions[optNoIsoLatin1]) EntitiesToCodeBytes(line, record.CodeKind);
+        line = ConvertHtmlLine(line, recordIndex);
+        if (IsUpperCaseFont(record.FontName, record.CodeKind)) RestoreBasicEntities(line);
+        HtmlLines[i] = std::move(line);
+    }
+}
+
+}  // namespace tavilo

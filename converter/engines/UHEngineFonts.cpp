@@ -1,0 +1,257 @@
+// The HTML engine's fonts: the font a tag names, legacy font names replaced
+// in face and font-family values, and the font classes of style sheets.
+#include <algorithm>
+
+#include "UHEngine.h"
+#include "VarConst.h"
+
+namespace tavilo {
+
+std::vector<TFontClass> FontClasses;
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
+}
+
+std::size_t SkipSpaces(std::string_view line, std::size_t pos) {
+    while (pos < line.size() && IsSpace(line[pos])) ++pos;
+    return pos;
+}
+
+// Where the value of a property of this name starts (after its separator and
+// blanks), or npos when the occurrence at p is not such a property: a name
+// glued to a longer name ("typeface", "@font-face", "mso-font-family") or
+// not followed by its separator.
+std::size_t ValueStart(std::string_view line, std::size_t p, std::size_t nameLength,
+                       char separator) {
+    if (p > 0 && IsNameChar(line[p - 1])) return npos;
+    const std::size_t afterName = SkipSpaces(line, p + nameLength);
+    if (afterName >= line.size() || line[afterName] != separator) return npos;
+    return SkipSpaces(line, afterName + 1);
+}
+
+struct Range {
+    std::size_t begin, end;
+};
+
+// The part of an item [begin, end) that is fontName as a whole name: the item
+// trimmed must end with it, and only a "/" or "\" may stand before it.
+bool MatchWholeName(std::string_view line, Range item, std::string_view fontName, Range& found) {
+    const std::string_view text = TrimHtml(line.substr(item.begin, item.end - item.begin));
+    if (text.size() < fontName.size() || !text.ends_with(fontName)) return false;
+    const std::string_view before = text.substr(0, text.size() - fontName.size());
+    if (!before.empty() && before.back() != '/' && before.back() != '\\') return false;
+    const std::size_t textBegin = static_cast<std::size_t>(text.data() - line.data());
+    found = {textBegin + before.size(), textBegin + text.size()};
+    return true;
+}
+
+// Collects every whole occurrence of fontName in the font list that starts
+// at pos: quoted names (a quoted face value may itself be a list) and
+// unquoted names, separated by commas. Unquoted names of an attribute end at
+// a blank; in a style property they may hold blanks.
+void CollectListMatches(std::string_view line, std::size_t pos, bool attribute,
+                        std::string_view fontName, std::vector<Range>& matches) {
+    const std::string_view unquotedEnd = attribute ? ",;>}\"' \t" : ",;>}\"'";
+    while (pos < line.size()) {
+        pos = SkipSpaces(line, pos);
+        if (pos >= line.size()) return;
+        Range found{};
+        if (line[pos] == '"' || line[pos] == '\'') {
+            const char quote = line[pos];
+            std::size_t close = line.find(quote, pos + 1);
+            if (close == npos) close = std::min(line.find('>', pos + 1), line.size());
+            // The whole quoted text may be the name ("face='.VnTime, Arial'"
+            // read as one value), else each of its comma-separated names.
+            if (MatchWholeName(line, {pos + 1, close}, fontName, found)) {
+                matches.push_back(found);
+                pos = close;
+            }
+            for (std::size_t itemBegin = pos + 1; itemBegin <= close;) {
+                std::size_t comma = line.find(',', itemBegin);
+                if (comma == npos || comma > close) comma = close;
+                if (MatchWholeName(line, {itemBegin, comma}, fontName, found))
+                    matches.push_back(found);
+                itemBegin = comma + 1;
+            }
+            pos = close < line.size() && line[close] == quote ? close + 1 : close;
+        } else {
+            std::size_t end = line.find_first_of(unquotedEnd, pos);
+            if (end == npos) end = line.size();
+            if (MatchWholeName(line, {pos, end}, fontName, found)) matches.push_back(found);
+            pos = end;
+        }
+        pos = SkipSpaces(line, pos);
+        if (pos >= line.size() || line[pos] != ',') return;
+        ++pos;
+    }
+}
+
+// A replaced name in an unquoted attribute value: when the Unicode font's
+// name holds a blank, the value is put in double quotes so that the blank
+// does not end it.
+void QuoteUnquotedValue(std::string_view line, std::size_t value, std::size_t matchesBefore,
+                        std::vector<Range>& matches) {
+    if (matches.size() == matchesBefore || UnicodeFontName.find(' ') == std::string::npos) return;
+    if (line[value] == '"' || line[value] == '\'') return;
+    std::size_t end = line.find_first_of(" \t>", value);
+    if (end == npos) end = line.size();
+    matches.push_back({value, value});
+    matches.push_back({end, end});
+}
+
+void CollectPropertyMatches(std::string_view line, std::string_view lower, std::string_view name,
+                            char separator, std::string_view fontName,
+                            std::vector<Range>& matches) {
+    for (std::size_t p = lower.find(name); p != npos; p = lower.find(name, p + name.size())) {
+        const std::size_t value = ValueStart(line, p, name.size(), separator);
+        if (value == npos || value >= line.size()) continue;
+        const std::size_t matchesBefore = matches.size();
+        CollectListMatches(line, value, separator == '=', fontName, matches);
+        if (separator == '=') QuoteUnquotedValue(line, value, matchesBefore, matches);
+    }
+}
+
+bool ContainsBrace(std::string_view line) {
+    return line.find('{') != npos;
+}
+
+}  // namespace
+
+std::string GetTagFontName(std::uint8_t kind, std::uint8_t direction, std::string_view line) {
+    if (direction == TagClosing) return {};
+    switch (kind) {
+        case TagFont:
+            return GetAttributeValue(line, "face", '=');
+        case TagStyleFamily:
+            return GetAttributeValue(line, "font-family", ':');
+        case TagFontClass:
+            return FindClassFont(line);
+        default:
+            return {};
+    }
+}
+
+std::string GetAttributeValue(std::string_view line, std::string_view name, char separator) {
+    const std::string lower = LowerHtml(line);
+    const std::size_t p = lower.find(name);
+    if (p == npos || (p > 0 && line[p - 1] == '-')) return {};
+    std::size_t pos = line.find(separator, p + name.size());
+    if (pos == npos) return {};
+    pos = SkipSpaces(line, pos + 1);
+    char closing = ' ';
+    if (pos < line.size() && (line[pos] == '"' || line[pos] == '\'')) closing = line[pos++];
+    // An unquoted value ends at a blank, and, being one name of a list, at
+    // a comma; "}" ends a value written inside a one-line rule.
+    std::size_t end = pos;
+    while (end < line.size()) {
+        const char c = line[end];
+        if (c == '"' || c == ';' || c == '>' || c == '}' || c == closing) break;
+        if (closing == ' ' && (c == ',' || c == '\t')) break;
+        ++end;
+    }
+    std::string_view value = TrimHtml(line.substr(pos, end - pos));
+    const std::size_t slash = value.find_last_of("/\\");
+    if (slash != npos) value = TrimHtml(value.substr(slash + 1));
+    return std::string(value);
+}
+
+std::string FindClassFont(std::string_view line) {
+    const std::string className = LowerHtml(GetAttributeValue(line, "class", '='));
+    const std::string key = className.empty() ? ClosingTagOf(LowerHtml(line)) : "." + className;
+    for (const TFontClass& fontClass : FontClasses)
+        if (fontClass.Selector.find(key) != npos || fontClass.Tags.find(key) != npos)
+            return fontClass.FontName;
+    return {};
+}
+
+std::string ReplaceFontName(std::string_view line, std::string_view fontName) {
+    if (fontName.empty()) return std::string(line);
+    const std::string lower = LowerHtml(line);
+    std::vector<Range> matches;
+    CollectPropertyMatches(line, lower, "face", '=', fontName, matches);
+    CollectPropertyMatches(line, lower, "font-family", ':', fontName, matches);
+    if (matches.empty()) return std::string(line);
+    // Empty ranges are the quotes of an unquoted value.
+    std::sort(matches.begin(), matches.end(), [](const Range& a, const Range& b) {
+        return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
+    });
+    std::string out;
+    std::size_t copied = 0;
+    for (const Range& match : matches) {
+        if (match.begin < copied) continue;  // the same name found twice
+        out.append(line.substr(copied, match.begin - copied));
+        out +=
+            match.begin == match.end ? std::string_view("\"") : std::string_view(UnicodeFontName);
+        copied = match.end;
+    }
+    out.append(line.substr(copied));
+    return out;
+}
+
+void ScanStyleBlock(int startLine, int endLine) {
+    for (int b = endLine - 1; b > startLine; --b) {
+        const std::string fontName = GetAttributeValue(HtmlLines.at(b), "font-family", ':');
+        // A line without a font family names no class, whatever the source
+        // choice of the run.
+        if (fontName.empty()) continue;
+        CodeKind kind = kKindNone;
+        if (!DetectTableFromFontName(fontName, kind)) continue;
+        HtmlLines[b] = ReplaceFontName(HtmlLines[b], fontName);
+        TFontClass fontClass;
+        fontClass.Selector = GetRuleSelector(b, startLine);
+        fontClass.Tags = SelectorTags(fontClass.Selector);
+        fontClass.FontName = fontName;
+        fontClass.CodeKind = kind;
+        FontClasses.push_back(std::move(fontClass));
+    }
+}
+
+std::string GetRuleSelector(int line, int startLine) {
+    const std::string& text = HtmlLines.at(line);
+    const std::size_t open = text.find('{');
+    int k = line;
+    // A line without "{" belongs to the rule opened above it; a line that
+    // opens a rule, or holds a whole one-line rule, is its own.
+    if (open == npos) k = line - 1;
+    while (k > startLine && !ContainsBrace(HtmlLines.at(k))) --k;
+    if (k <= startLine) return {};
+    const std::string& ruleLine = HtmlLines[k];
+    const std::size_t brace = ruleLine.find('{');
+    std::string selector;
+    const std::string_view previous = k - 1 > startLine ? HtmlLines[k - 1] : std::string_view{};
+    if (brace == 0) {
+        selector = LowerHtml(previous);
+    } else {
+        selector = LowerHtml(std::string_view(ruleLine).substr(0, brace));
+        // A selector list broken after a comma goes on from the line above.
+        const std::string_view above = TrimHtml(previous);
+        if (!above.empty() && above.back() == ',') selector = LowerHtml(above) + selector;
+    }
+    std::erase_if(selector, IsSpace);
+    return selector;
+}
+
+std::string SelectorTags(std::string_view selector) {
+    std::string tags;
+    std::size_t start = 0;
+    while (start <= selector.size()) {
+        std::size_t comma = selector.find(',', start);
+        if (comma == npos) comma = selector.size();
+        const std::string_view part = selector.substr(start, comma - start);
+        if (!part.empty() && part.find('.') == npos) tags += "</" + std::string(part) + ">";
+        start = comma + 1;
+    }
+    return tags;
+}
+
+}  // namespace tavilo

@@ -1,0 +1,264 @@
+#include "UTEngine.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "Files.h"
+#include "Paths.h"
+#include "VarConst.h"
+
+namespace tavilo {
+
+std::string RawText;
+std::uint8_t TextEncoding = TextAnsi;
+
+namespace {
+
+// Walks a UTF-8 text by the engine's rules, handing every decoded unit to
+// emit; false at the first sequence that breaks them.
+template <class Emit>
+bool WalkUtf8(std::string_view bytes, Emit&& emit) {
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            emit(static_cast<char16_t>(lead));
+            ++i;
+            continue;
+        }
+        const bool fourBytes = (lead & 0xF8) == 0xF0;
+        const std::size_t length = fourBytes ? 4 : (lead & 0x20) ? 3 : 2;
+        if (n - i < length) return false;
+        std::uint32_t value = lead & (fourBytes ? 0x07 : length == 3 ? 0x0F : 0x1F);
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            value = (value << 6) | (next & 0x3F);
+        }
+        if (value > 0x10FFFF) return false;
+        if (value >= 0x10000) {
+            value -= 0x10000;
+            emit(static_cast<char16_t>(0xD800 + (value >> 10)));
+            emit(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+        } else {
+            emit(static_cast<char16_t>(value));
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Pieces of a large text are converted one at a time so that neither the
+// converted text nor the change list of the whole file is ever held at once.
+// Small pieces keep the buffers of each piece in reused heap memory.
+constexpr std::size_t kPieceSize = 32 * 1024;
+
+// A piece ends before a byte of 'z' or below. Such a byte starts a UTF-8
+// sequence and is never looked up, nor taken as the second unit of a pair, so
+// converting piece by piece gives exactly the text a single call would give.
+std::size_t PieceEnd(std::string_view text, std::size_t start) {
+    std::size_t end = std::min(text.size(), start + kPieceSize);
+    while (end < text.size() && static_cast<unsigned char>(text[end]) > 'z') ++end;
+    return end;
+}
+
+// An open target file that is removed again unless the write is committed.
+class TargetWriter {
+  public:
+    explicit TargetWriter(const std::string& target) : target_(target) {
+        // Creating it through the file layer applies the Windows rules
+        // (a read-only or locked target is refused).
+        if (!win::WriteWholeFile(target, {})) throw std::runtime_error("cannot create " + target);
+        created_ = true;
+        const auto host = win::ToHostPath(target);
+        if (!host) throw std::runtime_error("target not on a mapped drive: " + target);
+        file_.reset(std::fopen(host->c_str(), "wb"));
+        if (!file_) throw std::runtime_error("cannot open " + target);
+    }
+    TargetWriter(const TargetWriter&) = delete;
+    TargetWriter& operator=(const TargetWriter&) = delete;
+    ~TargetWriter() {
+        file_.reset();
+        if (created_ && !committed_) {
+            try {
+                ForceDeleteFile(target_);
+            } catch (...) {
+                // Nothing more can be done for a file that will not go.
+            }
+        }
+    }
+
+    void writeUnits(std::u16string_view units) {
+        if (units.empty()) return;
+        if constexpr (std::endian::native == std::endian::little) {
+            write(units.data(), units.size() * 2);
+        } else {
+            std::string bytes;
+            bytes.reserve(units.size() * 2);
+            for (char16_t u : units) {
+                bytes += static_cast<char>(u & 0xFF);
+                bytes += static_cast<char>(u >> 8);
+            }
+            write(bytes.data(), bytes.size());
+        }
+    }
+    void writeMark() { write("\xFF\xFE", 2); }
+
+    void commit() {
+        if (std::fclose(file_.release()) != 0) throw std::runtime_error("cannot close " + target_);
+        committed_ = true;
+    }
+
+  private:
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    void write(const void* data, std::size_t size) {
+        if (std::fwrite(data, 1, size, file_.get()) != size)
+            throw std::runtime_error("cannot write " + target_);
+    }
+
+    std::string target_;
+    std::unique_ptr<std::FILE, Closer> file_;
+    bool created_ = false;
+    bool committed_ = false;
+};
+
+// Converts RawText piece by piece into the writer: as UTF-8 when it is valid
+// UTF-8 with some visible text, else as 8-bit text.
+void ConvertRawTextInto(TargetWriter& writer, bool asUtf8) {
+    const std::string_view text = RawText;
+    bool first = true;
+    std::u16string decoded;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = PieceEnd(text, start);
+        const std::string_view piece = text.substr(start, end - start);
+        std::u16string converted;
+        if (asUtf8) {
+            decoded.clear();
+            if (!DecodeUtf8(piece, decoded)) throw std::logic_error("UTF-8 piece broke");
+            converted = ConvertWideText(decoded, {}, SourceKind);
+        } else {
+            converted = ConvertAnsiText(piece, {}, SourceKind);
+        }
+        // A text that begins with U+FEFF (a UTF-8 signature) brings its own mark.
+        if (first && converted.front() != u'\uFEFF') writer.writeMark();
+        first = false;
+        writer.writeUnits(converted);
+        start = end;
+    }
+    // An empty file becomes the mark alone.
+    if (first) writer.writeMark();
+}
+
+bool IsLegacySourceKind(CodeKind kind) {
+    return kind <= kKindVietWareX;
+}
+
+}  // namespace
+
+bool DecodeUtf8(std::string_view bytes, std::u16string& out) {
+    return WalkUtf8(bytes, [&out](char16_t unit) { out += unit; });
+}
+
+bool IsUtf8WithVisibleText(std::string_view bytes) {
+    bool visible = false;
+    const bool valid =
+        WalkUtf8(bytes, [&visible](char16_t unit) { visible = visible || unit > u' '; });
+    return valid && visible;
+}
+
+std::string EncodeUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t value = text[i];
+        if (value >= 0xD800 && value < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            value = 0x10000 + ((value - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (value < 0x80) {
+            out += static_cast<char>(value);
+        } else if (value < 0x800) {
+            out += static_cast<char>(0xC0 | (value >> 6));
+            out += static_cast<char>(0x80 | (value & 0x3F));
+        } else if (value < 0x10000) {
+            out += static_cast<char>(0xE0 | (value >> 12));
+            out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (value & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (value >> 18));
+            out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (value & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool CheckTextFile(const std::string& path) {
+    if (!win::FileExists(path)) return false;
+    // With encoding detection off every text file is taken as UTF-8.
+    TextEncoding =
+        ConvertOptions[optDetectTextEncoding] ? DetectFileEncoding(path) : std::uint8_t{TextUtf8};
+    return TextEncoding != TextUtf16Le;
+}
+
+void ReadTextFile(const std::string& path) {
+    // Read while nobody may write the file, straight into a buffer of its size.
+    const win::DenyWriteLock lock(path);
+    if (!lock.held()) throw std::runtime_error("cannot open " + path);
+    struct stat info {};
+    if (fstat(lock.fd(), &info) != 0) throw std::runtime_error("cannot read " + path);
+    RawText.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    while (filled < RawText.size()) {
+        const ssize_t n = pread(lock.fd(), RawText.data() + filled, RawText.size() - filled,
+                                static_cast<off_t>(filled));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw std::runtime_error("cannot read " + path);
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    RawText.resize(filled);
+}
+
+bool WriteConvertedText() {
+    try {
+        TargetPath = MakeTargetPath(CurrentPath, true);
+        ForceDeleteFile(TargetPath);
+        const bool asUtf8 = TextEncoding == TextUtf8 && IsUtf8WithVisibleText(RawText);
+        TargetWriter writer(TargetPath);
+        ConvertRawTextInto(writer, asUtf8);
+        writer.commit();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ConvertTextFile(const std::string& path) {
+    FileConverted = false;
+    try {
+        // Text has no fonts: only a legacy table chosen for the run says what
+        // the bytes mean.
+        if (!IsLegacySourceKind(SourceKind)) return false;
+        if (!CheckTextFile(path)) return false;
+        CurrentPath = path;
+        ReadTextFile(path);
+        FileConverted = WriteConvertedText();
+    } catch (...) {
+        FileConverted = false;
+    }
+    return FileConverted != 0;
+}
+
+}  // namespace tavilo

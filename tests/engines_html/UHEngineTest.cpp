@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "EngineTestState.h"
+#include "Files.h"
+#include "Messages.h"
+#include "UHEngine.h"
+
+namespace tavilo {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The page as written: every line must end with CR LF.
+Lines SplitCrLf(const std::string& page) {
+    Lines lines;
+    std::size_t start = 0;
+    while (start < page.size()) {
+        const std::size_t end = page.find("\r\n", start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "last line without CR LF: " << page.substr(start);
+            lines.push_back(page.substr(start));
+            break;
+        }
+        lines.push_back(page.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+class HtmlEngineTest : public testing::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        useSourceKind(kKindNone);  // tables from the font names
+    }
+
+    // Converts a page placed in the backup tree; the lines of its target.
+    Lines convert(const std::string& bytes, const std::string& name = "page.htm") {
+        const std::string path = backupFile(name, bytes);
+        EXPECT_TRUE(ConvertHtmlFile(path)) << name;
+        EXPECT_NE(FileConverted, 0);
+        return SplitCrLf(readFile("C:\\" + name));
+    }
+};
+
+TEST_F(HtmlEngineTest, OldTcvn3PageWithUpperCaseTags) {
+    const Lines expected = {
+        "<HTML>",
+        "<HEAD>",
+        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">",
+        "<META NAME=\"Generator\" CONTENT=\"Microsoft Word 97\">",
+        "<TITLE>",
+        "B\xB8o c\xB8o",  // outside every font element: left alone
+        "</TITLE>",
+        "</HEAD>",
+        "<BODY LINK=\"#0000ff\">",
+        "<P ALIGN=\"CENTER\">",
+        "<B>",
+        "<FONT FACE=\"Times New Roman\" SIZE=4>",
+        // An upper-case font: capitals, with the basic entities in lower case.
+        "C&#7896;NG H&#210;A &amp; &COPY;",
+        "</FONT>",
+        "</B>",
+        "</P>",
+        "<P>",
+        "<FONT FACE=\"Times New Roman\">",
+        "Vi&#7879;t Nam &amp; th&#7871; gi&#7899;i",
+        "</FONT>",
+        "<FONT FACE=\"Arial\">",
+        " (VN)",
+        "</FONT>",
+        "</P>",
+        "<P>",
+        "<FONT FACE=\"Arial\" SIZE=2>",
+        "Arial ",
+        "<FONT FACE=\"Times New Roman\">",
+        "&#273;&#7841;i",
+        "</FONT>",
+        " text",
+        "</FONT>",
+        "</P>",
+        "</BODY>",
+        "</HTML>",
+    };
+    EXPECT_EQ(convert(testing::ReadTestData("pages/word97_tcvn3.htm")), expected);
+}
+
+TEST_F(HtmlEngineTest, Utf8PageWithStyleBlockAndClassRules) {
+    const Lines expected = {
+        "\xEF\xBB\xBF",
+        "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\">",
+        "<head>",
+        "<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">",
+        "<style>",
+        "<!--",
+        "/* Font Definitions */",
+        "@font-face",
+        "{font-family:\"Times New Roman\";",
+        "panose-1:2 11 114 0 0 0 0 0 0 0;}",
+        "p.MsoNormal, li.MsoNormal",
+        "{margin:0in;",
+        "font-size:14.0pt;",
+        "font-family:\"Times New Roman\";}",
+        "h1",
+        "{font-family:\"Times New Roman\";}",
+        "span.Ghi",
+        "{font-family:Arial;}",
+        "-->",
+        "</style>",
+        "</head>",
+        "<body lang=EN-US>",
+        "<h1>",
+        "CỘNG HÒA",  // by the element rule of h1, an upper-case font
+        "</h1>",
+        "<p class=MsoNormal>",
+        "Việt Nam ",  // by the class rule
+        "<span class=Ghi>",
+        "Arial",
+        "</span>",
+        "</p>",
+        "<p class=MsoNormal>",
+        "<span style='font-family:\"Times New Roman\"'>",
+        "đại học",
+        "</span>",
+        "</p>",
+        "</body>",
+        "</html>",
+    };
+    EXPECT_EQ(convert(testing::ReadTestData("pages/word2000_utf8.htm")), expected);
+}
+
+TEST_F(HtmlEngineTest, HandWrittenVniPage) {
+    const Lines expected = {
+        "<html>",
+        "<head>",
+        "<title>",
+        "Trang VNI",
+        "</title>",
+        "</head>",
+        "<body>",
+        // The list keeps its second font; the new name needs quotes.
+        "<font face=\"Times New Roman,Arial\" size=3>",
+        "Vi&#7879;t Nam",
+        "</font>",
+        // The title is no font name.
+        "<p style=\"font-family: Times New Roman; color: red\" title=\"VNI-Times\">",
+        "H&#224; N&#7897;i",
+        "</p>",
+        "<a href=\"VNI-Times.htm\">",
+        "<font face=\"Times New Roman\">",
+        "Ti&#7871;ng Vi&#7879;t",
+        "</font>",
+        "</a>",
+        "<font face=\"Times New Roman\">",
+        "&#272;&#244;ng",
+        "</font>",
+        "</body>",
+        "</html>",
+    };
+    EXPECT_EQ(convert(testing::ReadTestData("pages/handmade_vni.htm")), expected);
+}
+
+TEST_F(HtmlEngineTest, ScriptsAndCommentsStayIntact) {
+    const Lines expected = {
+        "<html>",
+        "<head>",
+        "<script language=\"JavaScript\">",
+        "<!--",
+        "function hi() { if (a<b && c>d) { document.write(\"<font face=.VnTime>x</font>\"); } }",
+        "//-->",
+        "</script>",
+        "<style type=\"text/css\">",
+        "<!--",
+        ".vn { font-family: Times New Roman }",
+        "td {",
+        "font-family: Times New Roman;",
+        "}",
+        "-->",
+        "</style>",
+        "</head>",
+        "<body>",
+        "<p>",
+        "Text",
+        "<script>",
+        "var s = \"<b>\";",
+        "</script>",
+        "<span class=\"vn\">",
+        "Vi&#7879;t",
+        "</span>",
+        "</p>",
+        "<script type=\"text/x-template\">",
+        "<font face=\".VnTime\">\xB8</font>",  // script text: no tag, no font
+        "</script>",
+        "<table>",
+        "<tr>",
+        "<td>",
+        "C&#7896;NG",  // the td rule names an upper-case font
+        "</td>",
+        "</tr>",
+        "</table>",
+        "<!-- ",
+        "<font face=\"Times New Roman\">",
+        "&#225;",
+        "</font>",
+        " -->",
+        "</body>",
+        "</html>",
+    };
+    EXPECT_EQ(convert(testing::ReadTestData("pages/scripts_tcvn3.htm")), expected);
+}
+
+TEST_F(HtmlEngineTest, Utf8PageWithoutMarkStaysUtf8) {
+    const Lines expected = {
+        "<html>",   "<head>",  "<meta charset=\"utf-8\">",
+        "</head>",  "<body>",  "<font face=\"Times New Roman\">",
+        "Việt Nam", "</font>", "<b>",
+        "été",      "</b>",    "</body>",
+        "</html>",
+    };
+    EXPECT_EQ(convert(testing::ReadTestData("pages/unmarked_utf8.htm")), expected);
+}
+
+// Converting from a Unicode form: a style line without a font family makes
+// no font class, so it cannot hide the rule that names one.
+TEST_F(HtmlEngineTest, StyleLinesWithoutFontFamilyMakeNoClass) {
+    useSourceKind(kKindUnicodePrecomposed);
+    TargetKind = kKindUnicodeComposite;
+    SelectTargetTable(TargetKind);
+    const Lines expected = {
+        "<style>",
+        ".x { font-family: Times New Roman }",
+        ".x { color: red }",
+        "</style>",
+        "<p class=x>",
+        "a\xCC\x81",
+        "</p>",
+    };
+    EXPECT_EQ(convert("<style>\n.x { font-family: Arial }\n.x { color: red }\n</style>\n"
+                      "<p class=x>\xC3\xA1</p>"),
+              expected);
+}
+
+TEST_F(HtmlEngineTest, Utf16PageIsCopiedByteForByte) {
+    const std::string page = testing::ReadTestData("pages/utf16.htm");
+    ASSERT_TRUE(ConvertHtmlFile(backupFile("u.htm", page)));
+    EXPECT_EQ(readFile("C:\\u.htm"), page);
+}
+
+struct PageCase {
+    const char* name;
+    std::vector<ConversionOption> set, cleared;
+    std::string page;
+    Lines expected;
+};
+
+const PageCase kPageCases[] = {
+    {"SkipFontFacesKeepsTextButReplacesFace",
+     {optIgnoreFontFace},
+     {},
+     "<font face=\".VnTime\">Vi\xD6t</font>",
+     {"<font face=\"Times New Roman\">", "Vi\xD6t", "</font>"}},
+    {"SkipStylesKeepsTextButReplacesFamily",
+     {optIgnoreStyle},
+     {},
+     "<span style=\"font-family:.VnTime\">Vi\xD6t</span>",
+     {"<span style=\"font-family:Times New Roman\">", "Vi\xD6t", "</span>"}},
+    {"LatinEntitiesStayByDefault",
+     {},
+     {},
+     "<font face=\"VNI-Times\">Vie&auml;t</font>",
+     {"<font face=\"Times New Roman\">", "Vie&auml;t", "</font>"}},
+    {"LatinEntitiesTurnBackIntoTcvn3",
+     {},
+     {optNoIsoLatin1},
+     "<font face=\".VnTime\">Vi&Ouml;t &nbsp;&copy;</font>",
+     {"<font face=\"Times New Roman\">", "Vi&#7879;t &nbsp;&#226;", "</font>"}},
+    // The tone byte of a pair entry counts too.
+    {"LatinEntitiesTurnBackIntoVniPairs",
+     {},
+     {optNoIsoLatin1},
+     "<font face=\"VNI-Times\">Vie&auml;t</font>",
+     {"<font face=\"Times New Roman\">", "Vi&#7879;t", "</font>"}},
+    // On a UTF-8 page the entity becomes the UTF-8 form of its character.
+    {"LatinEntitiesOnUtf8Page",
+     {},
+     {optNoIsoLatin1},
+     "<font face=\".VnTime\">Vi&Ouml;t \xC3\xB8</font>",
+     {"<font face=\"Times New Roman\">", "Việt ứ", "</font>"}},
+    {"BrokenTagIsJoined",
+     {},
+     {},
+     "<font\nface=\".VnTime\"\nsize=3>Vi\xD6t</font>",
+     {"<font face=\"Times New Roman\" size=3>", "Vi&#7879;t", "</font>"}},
+    {"TagBrokenOverTooManyLinesStaysText",
+     {},
+     {},
+     "<font\na\nb\nc\nd\nface=\".VnTime\">Vi\xD6t</font>\n<p>",
+     {"<font", "a", "b", "c", "d", "face=\".VnTime\">", "Vi\xD6t", "</font>", "<p>"}},
+    // The font name is whole: a longer name and other attributes keep theirs.
+    {"OnlyWholeFontNamesAreReplaced",
+     {},
+     {},
+     "<font face=\".VnTime\" title=\".VnTime\"><font face=\".VnTimeH\">x</font></font>",
+     {"<font face=\"Times New Roman\" title=\".VnTime\">", "<font face=\"Times New Roman\">", "X",
+      "</font>", "</font>"}},
+    {"LineBreakInCapitalsIsNoVoidTag",
+     {},
+     {},
+     "<font face=\".VnTime\">\xB8<BR>\xB8</font>",
+     {"<font face=\"Times New Roman\">", "&#225;", "<BR>", "&#225;", "</font>"}},
+    {"UnmatchedTagsChangeNothing",
+     {},
+     {},
+     "</font><font face=\".VnTime\">\xB8",
+     {"</font>", "<font face=\"Times New Roman\">", "\xB8"}},
+    {"EmptyPage", {}, {}, "", {}},
+};
+
+void PrintTo(const PageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HtmlPageCaseTest : public HtmlEngineTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(HtmlPageCaseTest, ConvertsPage) {
+    const PageCase& c = GetParam();
+    for (ConversionOption option : c.set) ConvertOptions[option] = 1;
+    for (ConversionOption option : c.cleared) ConvertOptions[option] = 0;
+    EXPECT_EQ(convert(c.page), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, HtmlPageCaseTest, ::testing::ValuesIn(kPageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HtmlEngineTest, ReportsTheFourStages) {
+    std::vector<win::LPARAM> stages;
+    ProgressWindow = win::RegisterWindow([&](unsigned msg, win::WPARAM w, win::LPARAM l) {
+        if (msg == WM_CONVERT_PROGRESS && w == 0) stages.push_back(l);
+        return win::LRESULT{0};
+    });
+    convert("<p>x</p>");
+    win::UnregisterWindow(ProgressWindow);
+    EXPECT_EQ(stages, (std::vector<win::LPARAM>{1, 2, 3, 4}));
+}
+
+TEST_F(HtmlEngineTest, MissingPageWritesNothing) {
+    EXPECT_FALSE(ConvertHtmlFile(std::string(testing::kBackupRoot) + "none.htm"));
+    EXPECT_EQ(FileConverted, 0);
+    EXPECT_FALSE(win::FileExists("C:\\none.htm"));
+}
+
+// An error once the page is read leaves nothing behind and fails the page.
+TEST_F(HtmlEngineTest, ErrorDuringTheWalkWritesNothing) {
+    ProgressWindow = win::RegisterWindow([](unsigned, win::WPARAM, win::LPARAM stage) {
+        if (stage == 3) throw std::runtime_error("walk failed");
+        return win::LRESULT{0};
+    });
+    const std::string path = backupFile("p.htm", "<font face=\".VnTime\">\xB8</font>");
+    EXPECT_FALSE(ConvertHtmlFile(path));
+    win::UnregisterWindow(ProgressWindow);
+    EXPECT_EQ(FileConverted, 0);
+    EXPECT_FALSE(win::FileExists("C:\\p.htm"));
+}
+
+TEST_F(HtmlEngineTest, TargetFolderThatCannotBeMadeFails) {
+    writeFile("C:\\site", "a file, not a folder");
+    EXPECT_FALSE(ConvertHtmlFile(backupFile("site\\p.htm", "<p>x</p>")));
+    EXPECT_EQ(readFile("C:\\site"), "a file, not a folder");
+}
+
+struct AttributeCase {
+    const char* line;
+    const char* name;
+    char separator;
+    const char* value;
+};
+
+TEST(GetAttributeValue, ReadsTheFirstOccurrence) {
+    const AttributeCase cases[] = {
+        {"<FONT FACE=\".VnTime\" SIZE=3>", "face", '=', ".VnTime"},
+        {"<font face='VNI-Times'>", "face", '=', "VNI-Times"},
+        {"<font face=.VnTime size=3>", "face", '=', ".VnTime"},
+        {"<font face=VNI-Times,Arial>", "face", '=', "VNI-Times"},
+        {"<font face=\"VNI-Times, Arial\">", "face", '=', "VNI-Times, Arial"},
+        {"<span style=\"font-family: .VnTime; color:red\">", "font-family", ':', ".VnTime"},
+        {"<span style='font-family:\"\\.VnTime\"'>", "font-family", ':', ".VnTime"},
+        {"p {font-family:.VnTime}", "font-family", ':', ".VnTime"},
+        {"<span style=\"mso-font-family:.VnTime\">", "font-family", ':', ""},
+        {"<font face>", "face", '=', ""},
+        {"<font face=", "face", '=', ""},
+        {"<font face=\".VnTime", "face", '=', ".VnTime"},
+        {"<font size=3>", "face", '=', ""},
+    };
+    for (const AttributeCase& c : cases)
+        EXPECT_EQ(GetAttributeValue(c.line, c.name, c.separator), c.value) << c.line;
+}
+
+struct SelectorCase {
+    Lines block;   // the lines between "<style>" and "</style>"
+    int fontLine;  // index in block
+    const char* selector;
+};
+
+TEST(GetRuleSelector, FindsTheRuleOfAFontLine) {
+    const SelectorCase cases[] = {
+        {{"p", "{", "font-family:.VnTime;", "}"}, 2, "p"},
+        {{"p", "{font-family:.VnTime;}"}, 1, "p"},
+        {{"h1 { color: red; }", "td {", "font-family: .VnTime;", "}"}, 2, "td"},
+        {{"h1,", "h2 {", "font-family: .VnTime;", "}"}, 2, "h1,h2"},
+        {{"p {", "color:red }", ".vn { font-family: .VnTime }"}, 2, ".vn"},
+        {{"font-family: .VnTime;"}, 0, ""},
+    };
+    for (const SelectorCase& c : cases) {
+        HtmlLines = {"<style>"};
+        HtmlLines.insert(HtmlLines.end(), c.block.begin(), c.block.end());
+        HtmlLines.push_back("</style>");
+        EXPECT_EQ(GetRuleSelector(c.fontLine + 1, 0), c.selector) << c.block[c.fontLine];
+    }
+    HtmlLines.clear();
+}
+
+}  // namespace
+}  // namespace tavilo

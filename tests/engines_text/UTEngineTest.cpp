@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <optional>
+
+#include "EngineTestState.h"
+#include "Files.h"
+#include "UTEngine.h"
+
+namespace tavilo {
+namespace {
+
+using testing::EngineTest;
+
+// "Việt" as UTF-16LE with its mark.
+const std::string kVietUtf16 = std::string(
+    "\xFF\xFE"
+    "V\0i\0\xC7\x1Et\0",
+    10);
+
+struct TextCase {
+    const char* name;
+    CodeKind sourceKind;
+    bool detectEncoding;  // option [9]
+    std::string input;
+    std::optional<std::string> output;  // nullopt: refused, nothing written
+};
+
+std::string Bytes(std::initializer_list<unsigned char> bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+const TextCase kTextCases[] = {
+    {"Tcvn3", kKindTcvn3, true, "Vi\xD6t", kVietUtf16},
+    {"Utf8WithSignatureGetsOneMark", kKindTcvn3, true, "\xEF\xBB\xBFVi\xC3\x96t", kVietUtf16},
+    {"Utf8WithoutSignatureWhenDetectionIsOff", kKindTcvn3, false, "Vi\xC3\x96t", kVietUtf16},
+    {"Tcvn3WhenDetectionIsOff", kKindTcvn3, false, "Vi\xD6t", kVietUtf16},
+    // EF alone says UTF-8, but the bytes are not: all of them are 8-bit text.
+    {"BrokenUtf8FallsBackToBytes", kKindTcvn3, true,
+     "\xEF"
+     "AB",
+     Bytes({0xFF, 0xFE, 0xF9, 0, 'A', 0, 'B', 0})},
+    {"Utf16Refused", kKindTcvn3, true, Bytes({0xFF, 0xFE, 'A', 0}), std::nullopt},
+    {"OneByte", kKindTcvn3, true, "\xB8", Bytes({0xFF, 0xFE, 0xE1, 0})},
+    {"TwoBytesAreText", kKindTcvn3, true, "\xFF\xFE", Bytes({0xFF, 0xFE, 0xFF, 0, 0xF5, 0x1E})},
+    {"VniPair", kKindVni, true, "a\xF9", Bytes({0xFF, 0xFE, 0xE1, 0})},
+    {"OnlyBlanksUtf8IsBytes", kKindTcvn3, false, " \t", Bytes({0xFF, 0xFE, ' ', 0, '\t', 0})},
+    // A four-byte sequence is valid UTF-8 and stays one character.
+    {"Utf8FourByteSequence", kKindTcvn3, true, "\xEF\xBB\xBFVi\xC3\x96t\xF0\x9F\x98\x80",
+     kVietUtf16 + Bytes({0x3D, 0xD8, 0x00, 0xDE})},
+    {"EmptyFileIsTheMarkAlone", kKindTcvn3, true, "", Bytes({0xFF, 0xFE})},
+    // Text has no fonts: without a legacy table for the run nothing is converted.
+    {"DetectFromFontRefused", kKindNone, true, "Vi\xD6t", std::nullopt},
+    {"UnicodeSourceRefused", kKindUnicodePrecomposed, true, "Vi\xD6t", std::nullopt},
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TextCaseTest : public EngineTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextCaseTest, ConvertsToUtf16) {
+    const TextCase& c = GetParam();
+    useSourceKind(c.sourceKind);
+    ConvertOptions[optDetectTextEncoding] = c.detectEncoding;
+    const std::string path = backupFile("docs\\a.txt", c.input);
+
+    const bool converted = ConvertTextFile(path);
+
+    EXPECT_EQ(converted, c.output.has_value());
+    EXPECT_EQ(FileConverted != 0, converted);
+    if (c.output) {
+        EXPECT_EQ(readFile("C:\\docs\\a.txt"), *c.output);
+    } else {
+        EXPECT_FALSE(win::FileExists("C:\\docs\\a.txt"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, TextCaseTest, ::testing::ValuesIn(kTextCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Long texts are converted in pieces; the result must not depend on where a
+// piece ends, also with pair tables whose letters span two bytes.
+TEST_F(EngineTest, LongVniTextConvertsAsOneText) {
+    useSourceKind(kKindVni);
+    // "a" at odd offsets, so any even piece size would cut "a" from its tone.
+    std::string text = "x";
+    while (text.size() < 300 * 1024) text += "a\xF9";
+    const char* words[] = {"Vie\xE4t ", "Nam\xD4\xD9", "a\xF9", "\xD6\xD8", "\xFA\xF9\r\n", "x"};
+    for (std::size_t i = 0; text.size() < 700 * 1024; ++i) text += words[(i * 7) % 6];
+    const std::u16string expected = u"\uFEFF" + ConvertAnsiText(text, {}, kKindVni);
+    const std::string path = backupFile("long.txt", text);
+
+    ASSERT_TRUE(ConvertTextFile(path));
+
+    const std::string written = readFile("C:\\long.txt");
+    ASSERT_EQ(written.size(), expected.size() * 2);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(written.data()), expected.size()),
+              expected);
+}
+
+TEST_F(EngineTest, MissingFileIsNotConverted) {
+    EXPECT_FALSE(ConvertTextFile(std::string(testing::kBackupRoot) + "none.txt"));
+    EXPECT_EQ(FileConverted, 0);
+}
+
+// A target folder that cannot be made (a file stands in its place) is a
+// failed file, not an error that ends the run.
+TEST_F(EngineTest, TargetFolderThatCannotBeMadeFails) {
+    writeFile("C:\\docs", "a file, not a folder");
+    const std::string path = backupFile("docs\\a.txt", "Vi\xD6t");
+    EXPECT_FALSE(ConvertTextFile(path));
+    EXPECT_EQ(readFile("C:\\docs"), "a file, not a folder");
+}
+
+// A target another program holds is neither overwritten nor deleted.
+TEST_F(EngineTest, HeldTargetStaysAsItWas) {
+    writeFile("C:\\a.txt", "held");
+    win::DenyWriteLock lock("C:\\a.txt");
+    ASSERT_TRUE(lock.held());
+    const std::string path = backupFile("a.txt", "Vi\xD6t");
+    EXPECT_FALSE(ConvertTextFile(path));
+    EXPECT_EQ(readFile("C:\\a.txt"), "held");
+}
+
+// A write that fails half-way (here: the file-size limit) leaves no broken
+// file where the user's file was.
+TEST_F(EngineTest, FailedWriteLeavesNoPartialTarget) {
+    const std::string path = backupFile("big.txt", std::string(64 * 1024, 'a'));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool converted = ConvertTextFile(path);
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_FALSE(converted);
+    EXPECT_FALSE(std::filesystem::exists(host("C:\\big.txt")));
+}
+
+struct Utf8Case {
+    const char* bytes;
+    bool valid;
+    std::u16string units;
+};
+
+// The engine's own UTF-8 reading: lenient where the old reader was (lead
+// bytes 80..BF, overlong forms kept to 16 bits), strict about continuation
+// bytes and truncated sequences, and whole about four-byte sequences.
+TEST(DecodeUtf8, FollowsTheEngineRules) {
+    const Utf8Case cases[] = {
+        {"a\xC3\xA9", true, u"a\u00E9"},
+        {"\xE1\xBB\x87", true, u"\u1EC7"},
+        {"\xF0\x9F\x98\x80", true, u"\U0001F600"},
+        {"\xF4\x8F\xBF\xBF", true, u"\U0010FFFF"},
+        {"\xC0\x80", true, std::u16string(1, u'\0')},
+        {"\x80\x80", true, std::u16string(1, u'\0')},
+        {"\xF4\x90\x80\x80", false, u""},
+        {"\xC3", false, u""},
+        {"\xE1\xBB", false, u""},
+        {"\xC3(", false, u""},
+        {"\xF0\x9F\x98", false, u""},
+    };
+    for (const Utf8Case& c : cases) {
+        std::u16string out;
+        EXPECT_EQ(DecodeUtf8(c.bytes, out), c.valid) << c.bytes;
+        if (c.valid) {
+            EXPECT_EQ(out, c.units) << c.bytes;
+        }
+    }
+}
+
+TEST(EncodeUtf8, GivesBackWhatDecodeUtf8Read) {
+    for (const char* bytes : {"a\xC3\xA9", "\xE1\xBB\x87", "\xF0\x9F\x98\x80", "\xED\xA0\x80"}) {
+        std::u16string units;
+        ASSERT_TRUE(DecodeUtf8(bytes, units));
+        EXPECT_EQ(EncodeUtf8(units), bytes);
+    }
+}
+
+}  // namespace
+}  // namespace tavilo
