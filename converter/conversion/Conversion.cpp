@@ -31,6 +31,10 @@ class ChangeListWriter {
         list.size_ = 0;
     }
 
+    static void Reserve(TChangeList& list, std::size_t positions) {
+        list.records_.reserve(positions);
+    }
+
     static void Append(TChangeList& list, const TChange& change) {
         if (list.keyWidth_ != 0) KeepRecords(list);
         list.records_.push_back(change);
@@ -152,7 +156,9 @@ struct BytePalette {
     std::vector<std::uint8_t> width;            // the units of that text that count
     bool anyTwoUnits = false;                   // some record's text has two units
     // Pair loop, by PairKey(c, next) of any two bytes: the first unit of the
-    // position's text, plus 0x10000 when next is taken into the pair.
+    // position's text in the low half, the position's key in the high half. The
+    // key has a second byte, which is above 122, only when next is taken into
+    // the pair.
     std::vector<std::uint32_t> steps;
 
     // The following byte is the high part, so that the records of single bytes
@@ -196,8 +202,7 @@ std::shared_ptr<const BytePalette> BuildPalette(bool pairs, bool upperMode) {
             for (unsigned next = 0; next < 0x100; ++next) {
                 const bool pair = records[BytePalette::PairKey(c, next)].Kind == 2;
                 const unsigned key = BytePalette::PairKey(c, pair ? next : 0);
-                palette->steps[BytePalette::PairKey(c, next)] =
-                    palette->text[key][0] | (pair ? 0x10000u : 0u);
+                palette->steps[BytePalette::PairKey(c, next)] = key << 16 | palette->text[key][0];
             }
         }
     }
@@ -275,9 +280,8 @@ std::size_t WalkPairPositions(const BytePalette& p, const unsigned char* bytes, 
     const std::uint32_t* steps = p.steps.data();
     auto visit = [&](unsigned c, unsigned next) {
         const std::uint32_t step = steps[BytePalette::PairKey(c, next)];
-        const std::size_t pair = step >> 16;
-        const auto key = static_cast<std::uint16_t>(
-            BytePalette::PairKey(c, next & (0u - static_cast<unsigned>(pair))));
+        const auto key = static_cast<std::uint16_t>(step >> 16);
+        const std::size_t pair = key > 0xFF;
         std::memcpy(keys + 2 * positions, &key, 2);
         if constexpr (kWriteUnits) {
             out[positions] = static_cast<char16_t>(step);
@@ -327,6 +331,7 @@ std::u16string ConvertBytesPairs(std::string_view text) {
 
 std::u16string ConvertWideSingle(std::u16string_view text, bool upperMode) {
     const auto palette = CurrentPalette(false, upperMode);
+    ChangeListWriter::Reserve(ChangeList, text.size());
     std::u16string result;
     result.reserve(text.size());
     for (const char16_t c : text) {
@@ -340,6 +345,7 @@ std::u16string ConvertWideSingle(std::u16string_view text, bool upperMode) {
 
 std::u16string ConvertWidePairs(std::u16string_view text) {
     const CodeIndex& index = SourceIndex();
+    ChangeListWriter::Reserve(ChangeList, text.size());
     std::u16string result;
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {

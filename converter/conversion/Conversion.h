@@ -18,7 +18,7 @@
 namespace tavilo {
 
 // One input position: one source unit, or a two-unit pair consumed together.
-// Compact on purpose (8 bytes, no heap): a whole text file gets one per character.
+// Compact on purpose: 8 bytes, the units inline, no heap string.
 struct TChange {
     std::uint8_t Kind;        // 1: one source unit consumed; 2: a pair
     std::uint8_t Len;         // units in Replacement: 0 when unchanged, else 1 or 2
@@ -27,6 +27,7 @@ struct TChange {
 
     std::u16string_view ReplacementText() const { return {Replacement, Len}; }
 };
+static_assert(sizeof(TChange) == 8);
 
 // Storage that is not zeroed when it grows: the conversion loops write every
 // element at once.
