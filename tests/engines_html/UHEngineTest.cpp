@@ -315,6 +315,12 @@ const PageCase kPageCases[] = {
      {},
      "</font><font face=\".VnTime\">\xB8",
      {"</font>", "<font face=\"Times New Roman\">", "\xB8"}},
+    // The text before the tag is split; the tag's lines belong to the script.
+    {"ScriptTagBrokenOverLines",
+     {},
+     {},
+     "<p>Hi<script\ntype=\"x\">var a;</script>",
+     {"<p>", "Hi", "<script", "type=\"x\">var a;", "</script>"}},
     {"EmptyPage", {}, {}, "", {}},
 };
 
