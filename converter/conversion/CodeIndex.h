@@ -21,13 +21,11 @@ class CodeIndex {
     int FindUnit(char16_t unit) const { return unitEntry_[unit] - 1; }
     // The highest pair entry equal to first:second, or kNoEntry.
     int FindPair(char16_t first, char16_t second) const;
-    // True when some pair entry begins with the unit.
-    bool StartsPairs(char16_t unit) const { return pairStarts_[unit] != 0; }
 
   private:
     // entry + 1 per unit, so that zero-initialised storage means "no entry"
     std::array<std::uint8_t, 0x10000> unitEntry_{};
-    std::array<std::uint8_t, 0x10000> pairStarts_{};
+    std::array<std::uint8_t, 0x10000> pairStarts_{};  // 1 where some pair begins with the unit
     // pairs whose two units are both bytes, indexed by first * 256 + second
     std::array<std::uint8_t, 0x10000> bytePairEntry_{};
     // every pair entry, sorted by value: value, entry

@@ -1,6 +1,6 @@
 // The conversion core in one header: code tables and kinds, text conversion with
-// its change list, the font list, the converter-wide state and the file routines
-// that the engines and the wizard share.
+// its change list, the font list, the converter-wide state, the file routines
+// that the engines and the wizard share, and the Office file check.
 #pragma once
 
 #include "CodeTables.h"
