@@ -15,6 +15,7 @@ function(tavilo_test name)
     TAVILO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${name}:"
     PROPERTIES ${properties})
 endfunction()
 
