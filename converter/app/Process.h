@@ -13,48 +13,47 @@
 #include "Form.h"
 #include "GraphicButton.h"
 #include "Messages.h"
-#include "UHEngine.h" // WM_CONVERT_PROGRESS
+#include "UHEngine.h"  // WM_CONVERT_PROGRESS
 #include "VRControls.h"
 
 namespace tavilo {
 
 class TfrmProcess : public ui::Form {
-  Q_OBJECT
-public:
-  explicit TfrmProcess(QWidget *parent = nullptr);
+    Q_OBJECT
+  public:
+    explicit TfrmProcess(QWidget* parent = nullptr);
 
-  QLabel *lblFile;
-  TVRHTMLLabel *lblWhat;
-  QProgressBar *ProFile;
-  TVRHTMLLabel *lblCommon;
-  QLabel *lblNumber;
-  QProgressBar *ProDocs;
-  ui::GraphicButton *cmdExit;
-  ui::GraphicButton *cmdPause;
+    QLabel* lblFile;
+    TVRHTMLLabel* lblWhat;
+    QProgressBar* ProFile;
+    TVRHTMLLabel* lblCommon;
+    QLabel* lblNumber;
+    QProgressBar* ProDocs;
+    ui::GraphicButton* cmdExit;
+    ui::GraphicButton* cmdPause;
 
-  // The four stage texts in use; empty until first chosen.
-  std::vector<std::string> StageCaptions;
+    // The four stage texts in use; empty until first chosen.
+    std::vector<std::string> StageCaptions;
 
-  void FormShow();
-  void WMConvertProgress(win::WPARAM fileIndex, win::LPARAM stage);
-  void cmdPauseClick();
-  void cmdExitClick();
+    void FormShow();
+    void WMConvertProgress(win::WPARAM fileIndex, win::LPARAM stage);
+    void cmdPauseClick();
+    void cmdExitClick();
 
-protected:
-  win::LRESULT WndProc(unsigned msg, win::WPARAM wParam,
-                       win::LPARAM lParam) override;
-  void showEvent(QShowEvent *event) override;
+  protected:
+    win::LRESULT WndProc(unsigned msg, win::WPARAM wParam, win::LPARAM lParam) override;
+    void showEvent(QShowEvent* event) override;
 
-private:
-  void ShowNewFile(std::size_t index, std::size_t count);
-  void ShowStage(win::LPARAM stage);
-  void ChooseStageCaptions();
+  private:
+    void ShowNewFile(std::size_t index, std::size_t count);
+    void ShowStage(win::LPARAM stage);
+    void ChooseStageCaptions();
 };
 
 // The four stage texts for a file kind; empty for plain text, which sends no
 // stages and keeps the texts in use.
-const std::vector<std::string> &StageCaptionsForKind(std::uint8_t fileKind);
+const std::vector<std::string>& StageCaptionsForKind(std::uint8_t fileKind);
 
-extern TfrmProcess *frmProcess;
+extern TfrmProcess* frmProcess;
 
-} // namespace tavilo
+}  // namespace tavilo

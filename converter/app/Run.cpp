@@ -20,448 +20,411 @@ namespace {
 
 // Runs one step of the run's tail so that a failure in it cannot skip the
 // others.
-template <typename Step> void Guarded(Step &&step) {
-  try {
-    std::forward<Step>(step)();
-  } catch (...) {
-  }
+template <typename Step>
+void Guarded(Step&& step) {
+    try {
+        std::forward<Step>(step)();
+    } catch (...) {
+    }
 }
 
 // The path without its drive: everything after the first "\".
-std::string AfterFirstBackslash(const std::string &path) {
-  const auto slash = path.find('\\');
-  return slash == std::string::npos ? std::string() : path.substr(slash + 1);
+std::string AfterFirstBackslash(const std::string& path) {
+    const auto slash = path.find('\\');
+    return slash == std::string::npos ? std::string() : path.substr(slash + 1);
 }
 
-constexpr std::uint32_t kBlockingAttributes = win::FILE_ATTRIBUTE_READONLY |
-                                              win::FILE_ATTRIBUTE_HIDDEN |
-                                              win::FILE_ATTRIBUTE_SYSTEM;
+constexpr std::uint32_t kBlockingAttributes =
+    win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_HIDDEN | win::FILE_ATTRIBUTE_SYSTEM;
 
-} // namespace
+}  // namespace
 
-std::string AddTrailingBackslash(const std::string &path) {
-  if (!path.empty() && path.back() == '\\')
-    return path;
-  return path + '\\';
+std::string AddTrailingBackslash(const std::string& path) {
+    if (!path.empty() && path.back() == '\\') return path;
+    return path + '\\';
 }
 
-void ForceFolderPath(const std::string &base, const std::string &relative) {
-  for (auto slash = relative.find('\\'); slash != std::string::npos;
-       slash = relative.find('\\', slash + 1)) {
-    const std::string folder = base + relative.substr(0, slash + 1);
-    if (!win::DirectoryExists(folder) && !win::CreateDirectory(folder))
-      return;
-  }
+void ForceFolderPath(const std::string& base, const std::string& relative) {
+    for (auto slash = relative.find('\\'); slash != std::string::npos;
+         slash = relative.find('\\', slash + 1)) {
+        const std::string folder = base + relative.substr(0, slash + 1);
+        if (!win::DirectoryExists(folder) && !win::CreateDirectory(folder)) return;
+    }
 }
 
-std::string FreeNumberedName(const std::string &path) {
-  const std::string folder = win::ExtractFilePath(path);
-  const std::string name = win::ExtractFileName(path);
-  const std::string ext = win::ExtractFileExt(name);
-  const std::string stem = name.substr(0, name.size() - ext.size());
-  for (unsigned long number = 1;; ++number) {
-    std::string candidate =
-        folder + stem + " (" + std::to_string(number) + ")" + ext;
-    if (!win::FileExists(candidate) && !win::DirectoryExists(candidate))
-      return candidate;
-  }
+std::string FreeNumberedName(const std::string& path) {
+    const std::string folder = win::ExtractFilePath(path);
+    const std::string name = win::ExtractFileName(path);
+    const std::string ext = win::ExtractFileExt(name);
+    const std::string stem = name.substr(0, name.size() - ext.size());
+    for (unsigned long number = 1;; ++number) {
+        std::string candidate = folder + stem + " (" + std::to_string(number) + ")" + ext;
+        if (!win::FileExists(candidate) && !win::DirectoryExists(candidate)) return candidate;
+    }
 }
 
-bool MoveToBackup(const std::string &driveRoot, const std::string &backupRoot,
-                  const std::string &relative) {
-  try {
-    const std::string original = driveRoot + relative;
-    const std::string backup = backupRoot + relative;
-    const std::uint32_t attributes = win::GetFileAttributes(original);
-    if (attributes == win::INVALID_FILE_ATTRIBUTES ||
-        (attributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0)
-      return false;
+bool MoveToBackup(const std::string& driveRoot, const std::string& backupRoot,
+                  const std::string& relative) {
+    try {
+        const std::string original = driveRoot + relative;
+        const std::string backup = backupRoot + relative;
+        const std::uint32_t attributes = win::GetFileAttributes(original);
+        if (attributes == win::INVALID_FILE_ATTRIBUTES ||
+            (attributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return false;
 
-    if (!win::DirectoryExists(win::ExtractFilePath(backup)))
-      ForceFolderPath(backupRoot, relative);
-    // Read-only, hidden and system would stand in the way of the move.
-    const bool clearAttributes = (attributes & kBlockingAttributes) != 0;
-    if (clearAttributes)
-      win::SetFileAttributes(original, win::FILE_ATTRIBUTE_NORMAL);
-    const auto restoreAttributes = [&] {
-      if (clearAttributes)
-        win::SetFileAttributes(original, attributes);
-    };
+        if (!win::DirectoryExists(win::ExtractFilePath(backup)))
+            ForceFolderPath(backupRoot, relative);
+        // Read-only, hidden and system would stand in the way of the move.
+        const bool clearAttributes = (attributes & kBlockingAttributes) != 0;
+        if (clearAttributes) win::SetFileAttributes(original, win::FILE_ATTRIBUTE_NORMAL);
+        const auto restoreAttributes = [&] {
+            if (clearAttributes) win::SetFileAttributes(original, attributes);
+        };
 
-    // An earlier run's copy is the only one of an older original: set it aside.
-    std::string setAside;
-    bool copied = win::CopyFile(original, backup, /*failIfExists=*/true);
-    if (!copied && win::FileExists(backup)) {
-      setAside = FreeNumberedName(backup);
-      if (!win::MoveFile(backup, setAside)) {
-        restoreAttributes();
+        // An earlier run's copy is the only one of an older original: set it aside.
+        std::string setAside;
+        bool copied = win::CopyFile(original, backup, /*failIfExists=*/true);
+        if (!copied && win::FileExists(backup)) {
+            setAside = FreeNumberedName(backup);
+            if (!win::MoveFile(backup, setAside)) {
+                restoreAttributes();
+                return false;
+            }
+            copied = win::CopyFile(original, backup, /*failIfExists=*/true);
+        }
+        const bool moved = copied && win::DeleteFile(original);
+        if (!moved) {
+            restoreAttributes();
+            if (copied) win::DeleteFile(backup);
+            if (!setAside.empty()) win::MoveFile(setAside, backup);
+        }
+        return moved;
+    } catch (...) {
         return false;
-      }
-      copied = win::CopyFile(original, backup, /*failIfExists=*/true);
     }
-    const bool moved = copied && win::DeleteFile(original);
-    if (!moved) {
-      restoreAttributes();
-      if (copied)
-        win::DeleteFile(backup);
-      if (!setAside.empty())
-        win::MoveFile(setAside, backup);
-    }
-    return moved;
-  } catch (...) {
-    return false;
-  }
 }
 
-std::uint8_t FileKindFromExtension(const std::string &path) {
-  struct Entry {
-    const char *ext;
-    std::uint8_t kind;
-  };
-  static constexpr Entry kTable[] = {
-      {".doc", kFileWord}, {".xls", kFileExcel},    {".ppt", kFilePowerPoint},
-      {".txt", kFileText}, {".rtf", kFileRichText}, {".htm", kFileHtml},
-      {".html", kFileHtml}};
-  const std::string ext = win::LowerCase(win::ExtractFileExt(path));
-  for (const Entry &entry : kTable)
-    if (ext == entry.ext)
-      return entry.kind;
-  return kNoFileKind;
+std::uint8_t FileKindFromExtension(const std::string& path) {
+    struct Entry {
+        const char* ext;
+        std::uint8_t kind;
+    };
+    static constexpr Entry kTable[] = {{".doc", kFileWord},       {".xls", kFileExcel},
+                                       {".ppt", kFilePowerPoint}, {".txt", kFileText},
+                                       {".rtf", kFileRichText},   {".htm", kFileHtml},
+                                       {".html", kFileHtml}};
+    const std::string ext = win::LowerCase(win::ExtractFileExt(path));
+    for (const Entry& entry : kTable)
+        if (ext == entry.ext) return entry.kind;
+    return kNoFileKind;
 }
 
 bool SourceKindFitsFileKind(std::uint8_t sourceKind, std::uint8_t fileKind) {
-  if (fileKind == kFileText)
-    return sourceKind <= kKindVietWareX;
-  return sourceKind <= kKindNone && sourceKind != kKindVps &&
-         sourceKind != kKindViscii;
+    if (fileKind == kFileText) return sourceKind <= kKindVietWareX;
+    return sourceKind <= kKindNone && sourceKind != kKindVps && sourceKind != kKindViscii;
 }
 
 void TerminateOffice() {
-  for (const char *exe : {"WINWORD.EXE", "EXCEL.EXE", "POWERPNT.EXE"})
-    KillProcessByName(exe);
+    for (const char* exe : {"WINWORD.EXE", "EXCEL.EXE", "POWERPNT.EXE"}) KillProcessByName(exe);
 }
 
-bool RunDelCommand(const std::vector<std::string> &arguments) {
-  if (arguments.empty() || arguments.front() != "del")
-    return false;
-  TerminateOffice();
-  ShowSuccessMessage("Disconnect to COM XP ...");
-  return true;
+bool RunDelCommand(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments.front() != "del") return false;
+    TerminateOffice();
+    ShowSuccessMessage("Disconnect to COM XP ...");
+    return true;
 }
 
 EngineTable DefaultEngines() {
-  EngineTable engines;
-  // Word, Excel, PowerPoint and Rich Text join here with their engines.
-  engines[kFileHtml] = [](const std::string &path) {
-    return ConvertHtmlFile(path);
-  };
-  engines[kFileText] = [](const std::string &path) {
-    return ConvertTextFile(path);
-  };
-  return engines;
+    EngineTable engines;
+    // Word, Excel, PowerPoint and Rich Text join here with their engines.
+    engines[kFileHtml] = [](const std::string& path) { return ConvertHtmlFile(path); };
+    engines[kFileText] = [](const std::string& path) { return ConvertTextFile(path); };
+    return engines;
 }
 
 namespace {
 
 // One selected file through the run.
 struct RunFile {
-  std::string originalPath; // where the user keeps it
-  std::string relative;     // the path without its drive
-  std::uint8_t kind = kNoFileKind;
-  bool moved = false;     // it lies in the backup tree now
-  bool converted = false; // the engine answered true and a target exists
+    std::string originalPath;  // where the user keeps it
+    std::string relative;      // the path without its drive
+    std::uint8_t kind = kNoFileKind;
+    bool moved = false;      // it lies in the backup tree now
+    bool converted = false;  // the engine answered true and a target exists
 };
 
 class RunLog {
-public:
-  void Add(std::string line) { lines_.push_back(std::move(line)); }
-  bool Save(const std::string &path) const {
-    std::string text;
-    for (const std::string &line : lines_)
-      text += line + "\r\n";
-    return win::WriteWholeFile(path, text);
-  }
+  public:
+    void Add(std::string line) { lines_.push_back(std::move(line)); }
+    bool Save(const std::string& path) const {
+        std::string text;
+        for (const std::string& line : lines_) text += line + "\r\n";
+        return win::WriteWholeFile(path, text);
+    }
 
-private:
-  std::vector<std::string> lines_;
+  private:
+    std::vector<std::string> lines_;
 };
 
-std::string FormatCount(const char *format, long value) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
+std::string FormatCount(const char* format, long value) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
 }
 
 class ConversionRun {
-public:
-  ConversionRun(RunHost &host, const EngineTable &engines)
-      : host_(host), engines_(engines) {}
+  public:
+    ConversionRun(RunHost& host, const EngineTable& engines) : host_(host), engines_(engines) {}
 
-  void Run();
+    void Run();
 
-private:
-  void PlanAndBackUp();
-  void SwitchRoots();
-  void StartProgress();
-  void ConvertFileList();
-  void SaveLog() const;
-  bool ConvertOne(const RunFile &file);
-  void CopyToErrorFolder(const std::string &path);
-  void RecordError();
-  void ShowSummary();
-  void CopyBack() const;
-  void Finish();
+  private:
+    void PlanAndBackUp();
+    void SwitchRoots();
+    void StartProgress();
+    void ConvertFileList();
+    void SaveLog() const;
+    bool ConvertOne(const RunFile& file);
+    void CopyToErrorFolder(const std::string& path);
+    void RecordError();
+    void ShowSummary();
+    void CopyBack() const;
+    void Finish();
 
-  RunHost &host_;
-  const EngineTable &engines_;
-  std::string driveRoot_;
-  std::string backupRoot_;
-  std::vector<RunFile> files_;
-  RunLog log_;
-  long converted_ = 0;
-  long errors_ = 0;
+    RunHost& host_;
+    const EngineTable& engines_;
+    std::string driveRoot_;
+    std::string backupRoot_;
+    std::vector<RunFile> files_;
+    RunLog log_;
+    long converted_ = 0;
+    long errors_ = 0;
 };
 
 void ConversionRun::Run() {
-  host_.ReadConversionOptions();
-  // Check the choice before touching anything, Office included.
-  if (!host_.CanConvert()) {
-    host_.ShowPrompt(2, std::string());
-    return;
-  }
-  TerminateOffice();
-  try {
-    PlanAndBackUp();
-    SwitchRoots();
-    StartProgress();
-    ConvertFileList();
-  } catch (...) {
-    // Whatever went wrong, the run still ends as every run does: log, summary,
-    // the files back in place and the wizard shown again.
-  }
-  Guarded([&] { SaveLog(); });
-  Guarded([&] { ShowSummary(); });
-  Finish();
+    host_.ReadConversionOptions();
+    // Check the choice before touching anything, Office included.
+    if (!host_.CanConvert()) {
+        host_.ShowPrompt(2, std::string());
+        return;
+    }
+    TerminateOffice();
+    try {
+        PlanAndBackUp();
+        SwitchRoots();
+        StartProgress();
+        ConvertFileList();
+    } catch (...) {
+        // Whatever went wrong, the run still ends as every run does: log, summary,
+        // the files back in place and the wizard shown again.
+    }
+    Guarded([&] { SaveLog(); });
+    Guarded([&] { ShowSummary(); });
+    Finish();
 }
 
 void ConversionRun::PlanAndBackUp() {
-  driveRoot_ = AddTrailingBackslash(win::ExtractFileDrive(SourceRoot));
-  backupRoot_ = driveRoot_ + "NON_UNICODE_BACKUP\\";
-  win::CreateDirectory(backupRoot_);
-  win::CreateDirectory(driveRoot_ + "Error");
+    driveRoot_ = AddTrailingBackslash(win::ExtractFileDrive(SourceRoot));
+    backupRoot_ = driveRoot_ + "NON_UNICODE_BACKUP\\";
+    win::CreateDirectory(backupRoot_);
+    win::CreateDirectory(driveRoot_ + "Error");
 
-  const std::string drive = win::ExtractFileDrive(SourceRoot);
-  for (const std::string &entry : SelectedFiles) {
-    RunFile file;
-    file.originalPath = entry;
-    file.relative = AfterFirstBackslash(entry);
-    file.kind = FileKindFromExtension(entry);
-    // A file that no engine may take stays where it is: moving it would only
-    // leave a stale copy behind.
-    const bool hasEngine = file.kind != kNoFileKind && engines_[file.kind];
-    if (hasEngine && SourceKindFitsFileKind(SourceKind, file.kind) &&
-        !drive.empty() && win::SameText(win::ExtractFileDrive(entry), drive))
-      file.moved = MoveToBackup(driveRoot_, backupRoot_, file.relative);
-    files_.push_back(std::move(file));
-  }
+    const std::string drive = win::ExtractFileDrive(SourceRoot);
+    for (const std::string& entry : SelectedFiles) {
+        RunFile file;
+        file.originalPath = entry;
+        file.relative = AfterFirstBackslash(entry);
+        file.kind = FileKindFromExtension(entry);
+        // A file that no engine may take stays where it is: moving it would only
+        // leave a stale copy behind.
+        const bool hasEngine = file.kind != kNoFileKind && engines_[file.kind];
+        if (hasEngine && SourceKindFitsFileKind(SourceKind, file.kind) && !drive.empty() &&
+            win::SameText(win::ExtractFileDrive(entry), drive))
+            file.moved = MoveToBackup(driveRoot_, backupRoot_, file.relative);
+        files_.push_back(std::move(file));
+    }
 }
 
 void ConversionRun::SwitchRoots() {
-  DestinationRoot = driveRoot_;
-  SourceRoot = AddTrailingBackslash(backupRoot_);
-  ChosenFolder = AddTrailingBackslash(host_.SourceFolderText());
-  SelectedFiles.clear();
-  for (const RunFile &file : files_)
-    SelectedFiles.push_back(file.moved ? SourceRoot + file.relative
-                                       : file.originalPath);
+    DestinationRoot = driveRoot_;
+    SourceRoot = AddTrailingBackslash(backupRoot_);
+    ChosenFolder = AddTrailingBackslash(host_.SourceFolderText());
+    SelectedFiles.clear();
+    for (const RunFile& file : files_)
+        SelectedFiles.push_back(file.moved ? SourceRoot + file.relative : file.originalPath);
 }
 
 void ConversionRun::StartProgress() {
-  log_.Add("Source      : " + SourceRoot);
-  log_.Add("Destination : " + ChosenFolder);
-  log_.Add("Type        : " + host_.ExtensionText());
+    log_.Add("Source      : " + SourceRoot);
+    log_.Add("Destination : " + ChosenFolder);
+    log_.Add("Type        : " + host_.ExtensionText());
 
-  host_.ShowWizard(false);
-  host_.ShowProgress();
-  win::ProcessMessages();
-  ProgressWindow = host_.ProgressWindowHandle();
-  MainWindow = host_.WizardWindow();
+    host_.ShowWizard(false);
+    host_.ShowProgress();
+    win::ProcessMessages();
+    ProgressWindow = host_.ProgressWindowHandle();
+    MainWindow = host_.WizardWindow();
 
-  SelectTargetTable(TargetKind);
-  // Fonts met in an earlier run must not carry that run's Unicode font over.
-  ClearFontList();
-  UsedKinds = 0;
-  UsedKindCount = 0;
-  converted_ = 0;
-  errors_ = 0;
-  host_.SetErrorCount(0);
+    SelectTargetTable(TargetKind);
+    // Fonts met in an earlier run must not carry that run's Unicode font over.
+    ClearFontList();
+    UsedKinds = 0;
+    UsedKindCount = 0;
+    converted_ = 0;
+    errors_ = 0;
+    host_.SetErrorCount(0);
 }
 
 void ConversionRun::ConvertFileList() {
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    RunFile &file = files_[i];
-    const std::string &path = SelectedFiles[i];
-    if (file.kind != kNoFileKind)
-      FileKind = file.kind;
-    log_.Add(win::ExtractFileName(path));
-    log_.Add(win::ExtractFilePath(path));
-    Guarded(
-        [&] { win::SendMessage(ProgressWindow, WM_CONVERT_PROGRESS, i, 0); });
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        RunFile& file = files_[i];
+        const std::string& path = SelectedFiles[i];
+        if (file.kind != kNoFileKind) FileKind = file.kind;
+        log_.Add(win::ExtractFileName(path));
+        log_.Add(win::ExtractFilePath(path));
+        Guarded([&] { win::SendMessage(ProgressWindow, WM_CONVERT_PROGRESS, i, 0); });
 
-    file.converted = ConvertOne(file);
-    if (file.converted) {
-      ++converted_;
-      log_.Add("Converted");
-    } else if (file.moved) {
-      CopyToErrorFolder(path);
-    } else {
-      RecordError();
+        file.converted = ConvertOne(file);
+        if (file.converted) {
+            ++converted_;
+            log_.Add("Converted");
+        } else if (file.moved) {
+            CopyToErrorFolder(path);
+        } else {
+            RecordError();
+        }
+        Guarded([&] { ReportFileResult(static_cast<int>(i), file.converted); });
     }
-    Guarded([&] { ReportFileResult(static_cast<int>(i), file.converted); });
-  }
 }
 
 void ConversionRun::SaveLog() const {
-  if (!ChosenFolder.empty())
-    log_.Save(ChosenFolder + "ZT_Log.log");
+    if (!ChosenFolder.empty()) log_.Save(ChosenFolder + "ZT_Log.log");
 }
 
-bool ConversionRun::ConvertOne(const RunFile &file) {
-  if (!file.moved)
-    return false;
-  bool ok = false;
-  try {
-    ok = engines_[file.kind](SourceRoot + file.relative);
-  } catch (...) {
-    ok = false;
-  }
-  // A true answer without a file at the target is a failed save.
-  return ok && win::FileExists(DestinationRoot + file.relative);
+bool ConversionRun::ConvertOne(const RunFile& file) {
+    if (!file.moved) return false;
+    bool ok = false;
+    try {
+        ok = engines_[file.kind](SourceRoot + file.relative);
+    } catch (...) {
+        ok = false;
+    }
+    // A true answer without a file at the target is a failed save.
+    return ok && win::FileExists(DestinationRoot + file.relative);
 }
 
 void ConversionRun::RecordError() {
-  ++errors_;
-  host_.SetErrorCount(static_cast<int>(errors_));
-  log_.Add("Error");
+    ++errors_;
+    host_.SetErrorCount(static_cast<int>(errors_));
+    log_.Add("Error");
 }
 
-void ConversionRun::CopyToErrorFolder(const std::string &path) {
-  RecordError();
-  const std::string errorRoot = DestinationRoot + "Error\\";
-  ForceFolderPath(errorRoot, AfterFirstBackslash(win::ExtractFilePath(path)));
-  win::CopyFile(path, errorRoot + AfterFirstBackslash(path),
-                /*failIfExists=*/false);
+void ConversionRun::CopyToErrorFolder(const std::string& path) {
+    RecordError();
+    const std::string errorRoot = DestinationRoot + "Error\\";
+    ForceFolderPath(errorRoot, AfterFirstBackslash(win::ExtractFilePath(path)));
+    win::CopyFile(path, errorRoot + AfterFirstBackslash(path),
+                  /*failIfExists=*/false);
 }
 
 void ConversionRun::ShowSummary() {
-  // Số file tìm thấy / lựa chọn / chuyển đổi thành công / xuất hiện lỗi / chưa
-  // chuyển đổi
-  const long selected = static_cast<long>(files_.size());
-  const long found = host_.FilesFound();
-  std::string text;
-  text +=
-      FormatCount("S&#7889; file t&#236;m th&#7845;y : <b>%ld</b><br>", found);
-  text += FormatCount("S&#7889; file l&#7921;a ch&#7885;n : <b>%ld</b><br>",
-                      selected);
-  text += FormatCount("S&#7889; file chuy&#7875;n &#273;&#7893;i th&#224;nh "
-                      "c&#244;ng : <b>%ld</b> <br>",
-                      converted_);
-  text += FormatCount("<font color=red>S&#7889; file xu&#7845;t hi&#7879;n "
-                      "l&#7895;i : <b>%ld</b></font><br>",
-                      errors_);
-  text += FormatCount(
-      "S&#7889; file ch&#432;a chuy&#7875;n &#273;&#7893;i : <b>%ld</b>",
-      found - selected);
-  host_.ShowPrompt(0, text);
+    // Số file tìm thấy / lựa chọn / chuyển đổi thành công / xuất hiện lỗi / chưa
+    // chuyển đổi
+    const long selected = static_cast<long>(files_.size());
+    const long found = host_.FilesFound();
+    std::string text;
+    text += FormatCount("S&#7889; file t&#236;m th&#7845;y : <b>%ld</b><br>", found);
+    text += FormatCount("S&#7889; file l&#7921;a ch&#7885;n : <b>%ld</b><br>", selected);
+    text += FormatCount(
+        "S&#7889; file chuy&#7875;n &#273;&#7893;i th&#224;nh "
+        "c&#244;ng : <b>%ld</b> <br>",
+        converted_);
+    text += FormatCount(
+        "<font color=red>S&#7889; file xu&#7845;t hi&#7879;n "
+        "l&#7895;i : <b>%ld</b></font><br>",
+        errors_);
+    text += FormatCount("S&#7889; file ch&#432;a chuy&#7875;n &#273;&#7893;i : <b>%ld</b>",
+                        found - selected);
+    host_.ShowPrompt(0, text);
 }
 
 void ConversionRun::CopyBack() const {
-  for (const RunFile &file : files_) {
-    if (!file.moved)
-      continue;
-    // A converted file was seen at its target right after its engine.
-    if (file.converted)
-      continue;
-    // A failed engine may have left a partial result: the original wins.
-    const std::string target = driveRoot_ + file.relative;
-    if (win::FileExists(target))
-      win::SetFileAttributes(target, win::FILE_ATTRIBUTE_NORMAL);
-    win::CopyFile(backupRoot_ + file.relative, target, /*failIfExists=*/false);
-  }
+    for (const RunFile& file : files_) {
+        if (!file.moved) continue;
+        // A converted file was seen at its target right after its engine.
+        if (file.converted) continue;
+        // A failed engine may have left a partial result: the original wins.
+        const std::string target = driveRoot_ + file.relative;
+        if (win::FileExists(target)) win::SetFileAttributes(target, win::FILE_ATTRIBUTE_NORMAL);
+        win::CopyFile(backupRoot_ + file.relative, target, /*failIfExists=*/false);
+    }
 }
 
 void ConversionRun::Finish() {
-  Guarded([&] { host_.EnableReconvertBoxes(); });
-  Guarded([&] { host_.CloseProgress(); });
-  Guarded([&] { CopyBack(); });
-  Guarded([&] { host_.ShowWizard(true); });
-  Guarded([&] { host_.ShowLogPlace(ChosenFolder + "ZT_Log.log"); });
-  Guarded([&] { TerminateOffice(); });
+    Guarded([&] { host_.EnableReconvertBoxes(); });
+    Guarded([&] { host_.CloseProgress(); });
+    Guarded([&] { CopyBack(); });
+    Guarded([&] { host_.ShowWizard(true); });
+    Guarded([&] { host_.ShowLogPlace(ChosenFolder + "ZT_Log.log"); });
+    Guarded([&] { TerminateOffice(); });
 }
 
-} // namespace
+}  // namespace
 
-void RunConversion(RunHost &host, const EngineTable &engines) {
-  ConversionRun(host, engines).Run();
+void RunConversion(RunHost& host, const EngineTable& engines) {
+    ConversionRun(host, engines).Run();
 }
 
 namespace {
 
 // The wizard and the progress window as the run sees them.
 class WizardRunHost : public RunHost {
-public:
-  WizardRunHost(TfrmMain &wizard, TfrmProcess *progress)
-      : wizard_(wizard), progress_(progress) {}
+  public:
+    WizardRunHost(TfrmMain& wizard, TfrmProcess* progress) : wizard_(wizard), progress_(progress) {}
 
-  void ReadConversionOptions() override { wizard_.ReadConversionOptions(); }
-  bool CanConvert() override { return wizard_.CanConvert(); }
-  void ShowPrompt(int index, const std::string &text) override {
-    wizard_.ShowPrompt(index, std::string_view(text));
-  }
-  std::string SourceFolderText() override {
-    return wizard_.txtSrc->text().toStdString();
-  }
-  std::string ExtensionText() override {
-    return wizard_.txtExt->text().toStdString();
-  }
-  int FilesFound() override { return wizard_.FilesFound; }
-  void SetErrorCount(int errors) override { wizard_.ErrorCount = errors; }
-  void EnableReconvertBoxes() override {
-    wizard_.chkAgain->setEnabled(true);
-    wizard_.chkError->setEnabled(true);
-  }
-  void ShowLogPlace(const std::string &logPath) override {
-    wizard_.txtLogNow->setText(QString::fromStdString(logPath));
-  }
-  win::HWND WizardWindow() override { return wizard_.handle(); }
-  void ShowWizard(bool visible) override { wizard_.setVisible(visible); }
+    void ReadConversionOptions() override { wizard_.ReadConversionOptions(); }
+    bool CanConvert() override { return wizard_.CanConvert(); }
+    void ShowPrompt(int index, const std::string& text) override {
+        wizard_.ShowPrompt(index, std::string_view(text));
+    }
+    std::string SourceFolderText() override { return wizard_.txtSrc->text().toStdString(); }
+    std::string ExtensionText() override { return wizard_.txtExt->text().toStdString(); }
+    int FilesFound() override { return wizard_.FilesFound; }
+    void SetErrorCount(int errors) override { wizard_.ErrorCount = errors; }
+    void EnableReconvertBoxes() override {
+        wizard_.chkAgain->setEnabled(true);
+        wizard_.chkError->setEnabled(true);
+    }
+    void ShowLogPlace(const std::string& logPath) override {
+        wizard_.txtLogNow->setText(QString::fromStdString(logPath));
+    }
+    win::HWND WizardWindow() override { return wizard_.handle(); }
+    void ShowWizard(bool visible) override { wizard_.setVisible(visible); }
 
-  win::HWND ProgressWindowHandle() override {
-    return progress_ ? progress_->handle() : 0;
-  }
-  void ShowProgress() override {
-    if (!progress_)
-      return;
-    if (progress_->isVisible())
-      progress_->FormShow();
-    else
-      progress_->show();
-  }
-  void CloseProgress() override {
-    if (progress_)
-      progress_->close();
-  }
+    win::HWND ProgressWindowHandle() override { return progress_ ? progress_->handle() : 0; }
+    void ShowProgress() override {
+        if (!progress_) return;
+        if (progress_->isVisible())
+            progress_->FormShow();
+        else
+            progress_->show();
+    }
+    void CloseProgress() override {
+        if (progress_) progress_->close();
+    }
 
-private:
-  TfrmMain &wizard_;
-  TfrmProcess *progress_;
+  private:
+    TfrmMain& wizard_;
+    TfrmProcess* progress_;
 };
 
-} // namespace
+}  // namespace
 
-void RunConversion(TfrmMain &wizard) {
-  WizardRunHost host(wizard, frmProcess);
-  RunConversion(host);
+void RunConversion(TfrmMain& wizard) {
+    WizardRunHost host(wizard, frmProcess);
+    RunConversion(host);
 }
 
-} // namespace tavilo
+}  // namespace tavilo

@@ -22,319 +22,292 @@ using testing::FakeRunHost;
 using testing::SentMessage;
 using testing::SplitCrLfLines;
 
-const std::string kTcvn3Text = "Vi\xd6t"; // "Việt" in TCVN3
-const std::string kConvertedText("\xff\xfe"
-                                 "V\0i\0\xc7\x1et\0",
-                                 10);
+const std::string kTcvn3Text = "Vi\xd6t";  // "Việt" in TCVN3
+const std::string kConvertedText(
+    "\xff\xfe"
+    "V\0i\0\xc7\x1et\0",
+    10);
 const std::string kLegacyPage =
     "<html><body>\r\n<p><font "
     "face=\".VnTime\">Vi\xd6t</font></p>\r\n</body></html>\r\n";
-const std::string kUtf16Text("\xff\xfe"
-                             "a\0",
-                             4);
+const std::string kUtf16Text(
+    "\xff\xfe"
+    "a\0",
+    4);
 
 class RunTest : public win::testing::TempDriveTest {
-protected:
-  void SetUp() override {
-    TempDriveTest::SetUp();
-    // As the wizard's first page leaves them.
-    SourceRoot = "c:\\docs\\";
-    DestinationRoot = "result\\";
-    ChosenFolder.clear();
-    FileKind = 0;
-  }
+  protected:
+    void SetUp() override {
+        TempDriveTest::SetUp();
+        // As the wizard's first page leaves them.
+        SourceRoot = "c:\\docs\\";
+        DestinationRoot = "result\\";
+        ChosenFolder.clear();
+        FileKind = 0;
+    }
 
-  // The wizard's selection: full paths in list order.
-  void Select(const std::vector<std::string> &paths) {
-    SelectedFiles = paths;
-    ListIndexMap.clear();
-    FileStatuses.assign(paths.size(), "None");
-    for (std::size_t i = 0; i < paths.size(); ++i)
-      ListIndexMap.push_back(static_cast<std::int32_t>(i));
-    host.filesFound = static_cast<int>(paths.size());
-  }
+    // The wizard's selection: full paths in list order.
+    void Select(const std::vector<std::string>& paths) {
+        SelectedFiles = paths;
+        ListIndexMap.clear();
+        FileStatuses.assign(paths.size(), "None");
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            ListIndexMap.push_back(static_cast<std::int32_t>(i));
+        host.filesFound = static_cast<int>(paths.size());
+    }
 
-  std::vector<std::string> LogLines() {
-    return SplitCrLfLines(readFile("C:\\docs\\ZT_Log.log"));
-  }
+    std::vector<std::string> LogLines() { return SplitCrLfLines(readFile("C:\\docs\\ZT_Log.log")); }
 
-  FakeRunHost host;
+    FakeRunHost host;
 };
 
 TEST_F(RunTest, MixedFolderTree) {
-  writeFile("C:\\docs\\a.txt", kTcvn3Text);
-  writeFile("C:\\docs\\readonly.txt", kTcvn3Text);
-  ASSERT_TRUE(win::SetFileAttributes("C:\\docs\\readonly.txt",
-                                     win::FILE_ATTRIBUTE_READONLY));
-  writeFile("C:\\docs\\wide.txt", kUtf16Text); // the text engine refuses UTF-16
-  writeFile("C:\\docs\\notes.xyz", "unknown kind");
-  writeFile("C:\\docs\\sub\\b.txt", kTcvn3Text);
-  writeFile("C:\\docs\\sub\\page.htm", kLegacyPage);
-  writeFile("C:\\docs\\unselected.txt", kTcvn3Text);
-  Select({"c:\\docs\\a.txt", "c:\\docs\\readonly.txt", "c:\\docs\\wide.txt",
-          "c:\\docs\\notes.xyz", "c:\\docs\\sub\\b.txt",
-          "c:\\docs\\sub\\page.htm"});
-  host.filesFound = 8;
+    writeFile("C:\\docs\\a.txt", kTcvn3Text);
+    writeFile("C:\\docs\\readonly.txt", kTcvn3Text);
+    ASSERT_TRUE(win::SetFileAttributes("C:\\docs\\readonly.txt", win::FILE_ATTRIBUTE_READONLY));
+    writeFile("C:\\docs\\wide.txt", kUtf16Text);  // the text engine refuses UTF-16
+    writeFile("C:\\docs\\notes.xyz", "unknown kind");
+    writeFile("C:\\docs\\sub\\b.txt", kTcvn3Text);
+    writeFile("C:\\docs\\sub\\page.htm", kLegacyPage);
+    writeFile("C:\\docs\\unselected.txt", kTcvn3Text);
+    Select({"c:\\docs\\a.txt", "c:\\docs\\readonly.txt", "c:\\docs\\wide.txt",
+            "c:\\docs\\notes.xyz", "c:\\docs\\sub\\b.txt", "c:\\docs\\sub\\page.htm"});
+    host.filesFound = 8;
 
-  RunConversion(host);
+    RunConversion(host);
 
-  // Converted files are where they were; their originals are in the backup
-  // tree.
-  for (const char *name : {"a.txt", "readonly.txt", "sub\\b.txt"}) {
-    EXPECT_EQ(readFile(std::string("C:\\docs\\") + name), kConvertedText)
-        << name;
-    EXPECT_EQ(readFile(std::string("C:\\NON_UNICODE_BACKUP\\docs\\") + name),
-              kTcvn3Text)
-        << name;
-  }
-  EXPECT_EQ(SplitCrLfLines(readFile("C:\\docs\\sub\\page.htm")),
-            (std::vector<std::string>{
-                "<html>", "<body>", "<p>", "<font face=\"Times New Roman\">",
-                "Vi&#7879;t", "</font>", "</p>", "</body>", "</html>"}));
-  EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\sub\\page.htm"),
-            kLegacyPage);
-  // The refused file: back in place, its backup kept, a copy in the Error
-  // folder.
-  EXPECT_EQ(readFile("C:\\docs\\wide.txt"), kUtf16Text);
-  EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\wide.txt"), kUtf16Text);
-  EXPECT_EQ(readFile("C:\\Error\\NON_UNICODE_BACKUP\\docs\\wide.txt"),
-            kUtf16Text);
-  // A file no engine takes is never moved.
-  EXPECT_EQ(readFile("C:\\docs\\notes.xyz"), "unknown kind");
-  EXPECT_FALSE(win::FileExists("C:\\NON_UNICODE_BACKUP\\docs\\notes.xyz"));
-  EXPECT_FALSE(win::FileExists("C:\\Error\\docs\\notes.xyz"));
-  EXPECT_EQ(readFile("C:\\docs\\unselected.txt"), kTcvn3Text);
+    // Converted files are where they were; their originals are in the backup
+    // tree.
+    for (const char* name : {"a.txt", "readonly.txt", "sub\\b.txt"}) {
+        EXPECT_EQ(readFile(std::string("C:\\docs\\") + name), kConvertedText) << name;
+        EXPECT_EQ(readFile(std::string("C:\\NON_UNICODE_BACKUP\\docs\\") + name), kTcvn3Text)
+            << name;
+    }
+    EXPECT_EQ(
+        SplitCrLfLines(readFile("C:\\docs\\sub\\page.htm")),
+        (std::vector<std::string>{"<html>", "<body>", "<p>", "<font face=\"Times New Roman\">",
+                                  "Vi&#7879;t", "</font>", "</p>", "</body>", "</html>"}));
+    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\sub\\page.htm"), kLegacyPage);
+    // The refused file: back in place, its backup kept, a copy in the Error
+    // folder.
+    EXPECT_EQ(readFile("C:\\docs\\wide.txt"), kUtf16Text);
+    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\wide.txt"), kUtf16Text);
+    EXPECT_EQ(readFile("C:\\Error\\NON_UNICODE_BACKUP\\docs\\wide.txt"), kUtf16Text);
+    // A file no engine takes is never moved.
+    EXPECT_EQ(readFile("C:\\docs\\notes.xyz"), "unknown kind");
+    EXPECT_FALSE(win::FileExists("C:\\NON_UNICODE_BACKUP\\docs\\notes.xyz"));
+    EXPECT_FALSE(win::FileExists("C:\\Error\\docs\\notes.xyz"));
+    EXPECT_EQ(readFile("C:\\docs\\unselected.txt"), kTcvn3Text);
 
-  EXPECT_EQ(LogLines(),
-            (std::vector<std::string>{
-                "Source      : c:\\NON_UNICODE_BACKUP\\",
-                "Destination : C:\\docs\\",
-                "Type        : *.doc;*.xls;*.ppt;*.html;*.htm;*.txt;*.rtf;",
-                "a.txt",
-                "c:\\NON_UNICODE_BACKUP\\docs\\",
-                "Converted",
-                "readonly.txt",
-                "c:\\NON_UNICODE_BACKUP\\docs\\",
-                "Converted",
-                "wide.txt",
-                "c:\\NON_UNICODE_BACKUP\\docs\\",
-                "Error",
-                "notes.xyz",
-                "c:\\docs\\",
-                "Error",
-                "b.txt",
-                "c:\\NON_UNICODE_BACKUP\\docs\\sub\\",
-                "Converted",
-                "page.htm",
-                "c:\\NON_UNICODE_BACKUP\\docs\\sub\\",
-                "Converted",
-            }));
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "Source      : c:\\NON_UNICODE_BACKUP\\",
+                              "Destination : C:\\docs\\",
+                              "Type        : *.doc;*.xls;*.ppt;*.html;*.htm;*.txt;*.rtf;",
+                              "a.txt",
+                              "c:\\NON_UNICODE_BACKUP\\docs\\",
+                              "Converted",
+                              "readonly.txt",
+                              "c:\\NON_UNICODE_BACKUP\\docs\\",
+                              "Converted",
+                              "wide.txt",
+                              "c:\\NON_UNICODE_BACKUP\\docs\\",
+                              "Error",
+                              "notes.xyz",
+                              "c:\\docs\\",
+                              "Error",
+                              "b.txt",
+                              "c:\\NON_UNICODE_BACKUP\\docs\\sub\\",
+                              "Converted",
+                              "page.htm",
+                              "c:\\NON_UNICODE_BACKUP\\docs\\sub\\",
+                              "Converted",
+                          }));
 
-  ASSERT_EQ(host.prompts.size(), 1u);
-  EXPECT_EQ(host.prompts[0].second,
-            "S&#7889; file t&#236;m th&#7845;y : <b>8</b><br>"
-            "S&#7889; file l&#7921;a ch&#7885;n : <b>6</b><br>"
-            "S&#7889; file chuy&#7875;n &#273;&#7893;i th&#224;nh c&#244;ng : "
-            "<b>4</b> <br>"
-            "<font color=red>S&#7889; file xu&#7845;t hi&#7879;n l&#7895;i : "
-            "<b>2</b></font><br>"
-            "S&#7889; file ch&#432;a chuy&#7875;n &#273;&#7893;i : <b>2</b>");
-  EXPECT_EQ(host.errorCount, 2);
-  EXPECT_EQ(host.fileResults,
-            (std::vector<SentMessage>{
-                {0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 0}, {5, 0}}));
-  // Each file starts with (i, 0); the HTML engine adds its stages.
-  EXPECT_EQ(host.progress, (std::vector<SentMessage>{{0, 0},
-                                                     {1, 0},
-                                                     {2, 0},
-                                                     {3, 0},
-                                                     {4, 0},
-                                                     {5, 0},
-                                                     {0, 1},
-                                                     {0, 2},
-                                                     {0, 3},
-                                                     {0, 4}}));
-  EXPECT_EQ(host.events,
-            (std::vector<std::string>{
-                "read options", "hide wizard", "show progress", "prompt",
-                "enable re-convert boxes", "close progress", "show wizard"}));
-  EXPECT_EQ(host.logPlace, "C:\\docs\\ZT_Log.log");
+    ASSERT_EQ(host.prompts.size(), 1u);
+    EXPECT_EQ(host.prompts[0].second,
+              "S&#7889; file t&#236;m th&#7845;y : <b>8</b><br>"
+              "S&#7889; file l&#7921;a ch&#7885;n : <b>6</b><br>"
+              "S&#7889; file chuy&#7875;n &#273;&#7893;i th&#224;nh c&#244;ng : "
+              "<b>4</b> <br>"
+              "<font color=red>S&#7889; file xu&#7845;t hi&#7879;n l&#7895;i : "
+              "<b>2</b></font><br>"
+              "S&#7889; file ch&#432;a chuy&#7875;n &#273;&#7893;i : <b>2</b>");
+    EXPECT_EQ(host.errorCount, 2);
+    EXPECT_EQ(host.fileResults,
+              (std::vector<SentMessage>{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 0}, {5, 0}}));
+    // Each file starts with (i, 0); the HTML engine adds its stages.
+    EXPECT_EQ(host.progress,
+              (std::vector<SentMessage>{
+                  {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"read options", "hide wizard", "show progress",
+                                                     "prompt", "enable re-convert boxes",
+                                                     "close progress", "show wizard"}));
+    EXPECT_EQ(host.logPlace, "C:\\docs\\ZT_Log.log");
 
-  // The roots stay switched to the backup tree until the first page sets them
-  // anew.
-  EXPECT_EQ(SourceRoot, "c:\\NON_UNICODE_BACKUP\\");
-  EXPECT_EQ(DestinationRoot, "c:\\");
-  EXPECT_EQ(SelectedFiles[0], "c:\\NON_UNICODE_BACKUP\\docs\\a.txt");
-  EXPECT_EQ(SelectedFiles[3], "c:\\docs\\notes.xyz");
+    // The roots stay switched to the backup tree until the first page sets them
+    // anew.
+    EXPECT_EQ(SourceRoot, "c:\\NON_UNICODE_BACKUP\\");
+    EXPECT_EQ(DestinationRoot, "c:\\");
+    EXPECT_EQ(SelectedFiles[0], "c:\\NON_UNICODE_BACKUP\\docs\\a.txt");
+    EXPECT_EQ(SelectedFiles[3], "c:\\docs\\notes.xyz");
 }
 
 TEST_F(RunTest, SecondRunKeepsFirstBackups) {
-  writeFile("C:\\docs\\a.txt", kTcvn3Text);
-  Select({"c:\\docs\\a.txt"});
-  RunConversion(host);
-  ASSERT_EQ(readFile("C:\\docs\\a.txt"), kConvertedText);
+    writeFile("C:\\docs\\a.txt", kTcvn3Text);
+    Select({"c:\\docs\\a.txt"});
+    RunConversion(host);
+    ASSERT_EQ(readFile("C:\\docs\\a.txt"), kConvertedText);
 
-  // The user starts over from the first page and converts the same folder
-  // again.
-  SourceRoot = "c:\\docs\\";
-  DestinationRoot = "result\\";
-  Select({"c:\\docs\\a.txt"});
-  RunConversion(host);
+    // The user starts over from the first page and converts the same folder
+    // again.
+    SourceRoot = "c:\\docs\\";
+    DestinationRoot = "result\\";
+    Select({"c:\\docs\\a.txt"});
+    RunConversion(host);
 
-  EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\a (1).txt"), kTcvn3Text);
-  EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\a.txt"), kConvertedText);
-  // UTF-16 text is refused, so the file comes back as it was before this run.
-  EXPECT_EQ(readFile("C:\\docs\\a.txt"), kConvertedText);
+    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\a (1).txt"), kTcvn3Text);
+    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\a.txt"), kConvertedText);
+    // UTF-16 text is refused, so the file comes back as it was before this run.
+    EXPECT_EQ(readFile("C:\\docs\\a.txt"), kConvertedText);
 }
 
 TEST_F(RunTest, RefusedChoiceTouchesNothing) {
-  writeFile("C:\\docs\\a.txt", kTcvn3Text);
-  Select({"c:\\docs\\a.txt"});
-  host.canConvert = false;
-  bool wordEnded = false;
-  const win::ProcessId word =
-      win::RegisterPseudoProcess("WINWORD.EXE", [&] { wordEnded = true; });
+    writeFile("C:\\docs\\a.txt", kTcvn3Text);
+    Select({"c:\\docs\\a.txt"});
+    host.canConvert = false;
+    bool wordEnded = false;
+    const win::ProcessId word =
+        win::RegisterPseudoProcess("WINWORD.EXE", [&] { wordEnded = true; });
 
-  RunConversion(host);
+    RunConversion(host);
 
-  EXPECT_FALSE(wordEnded);
-  win::UnregisterPseudoProcess(word);
-  ASSERT_EQ(host.prompts.size(), 1u);
-  EXPECT_EQ(host.prompts[0], std::make_pair(2, std::string()));
-  EXPECT_EQ(host.events, (std::vector<std::string>{"read options", "prompt"}));
-  EXPECT_EQ(readFile("C:\\docs\\a.txt"), kTcvn3Text);
-  EXPECT_FALSE(win::DirectoryExists("C:\\NON_UNICODE_BACKUP"));
-  EXPECT_EQ(SourceRoot, "c:\\docs\\");
+    EXPECT_FALSE(wordEnded);
+    win::UnregisterPseudoProcess(word);
+    ASSERT_EQ(host.prompts.size(), 1u);
+    EXPECT_EQ(host.prompts[0], std::make_pair(2, std::string()));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"read options", "prompt"}));
+    EXPECT_EQ(readFile("C:\\docs\\a.txt"), kTcvn3Text);
+    EXPECT_FALSE(win::DirectoryExists("C:\\NON_UNICODE_BACKUP"));
+    EXPECT_EQ(SourceRoot, "c:\\docs\\");
 }
 
 TEST_F(RunTest, OfficeIsEndedBeforeAndAfterTheRun) {
-  writeFile("C:\\docs\\a.txt", kTcvn3Text);
-  Select({"c:\\docs\\a.txt"});
-  std::vector<std::string> ended;
-  win::RegisterPseudoProcess("POWERPNT.EXE",
-                             [&] { ended.push_back("before: POWERPNT.EXE"); });
-  win::RegisterPseudoProcess("WINWORD.EXE",
-                             [&] { ended.push_back("before: WINWORD.EXE"); });
-  EngineTable engines = DefaultEngines();
-  engines[5] = [&](const std::string &path) {
-    win::RegisterPseudoProcess("EXCEL.EXE",
-                               [&] { ended.push_back("after: EXCEL.EXE"); });
-    return ConvertTextFile(path);
-  };
+    writeFile("C:\\docs\\a.txt", kTcvn3Text);
+    Select({"c:\\docs\\a.txt"});
+    std::vector<std::string> ended;
+    win::RegisterPseudoProcess("POWERPNT.EXE", [&] { ended.push_back("before: POWERPNT.EXE"); });
+    win::RegisterPseudoProcess("WINWORD.EXE", [&] { ended.push_back("before: WINWORD.EXE"); });
+    EngineTable engines = DefaultEngines();
+    engines[5] = [&](const std::string& path) {
+        win::RegisterPseudoProcess("EXCEL.EXE", [&] { ended.push_back("after: EXCEL.EXE"); });
+        return ConvertTextFile(path);
+    };
 
-  RunConversion(host, engines);
+    RunConversion(host, engines);
 
-  EXPECT_EQ(ended, (std::vector<std::string>{"before: WINWORD.EXE",
-                                             "before: POWERPNT.EXE",
-                                             "after: EXCEL.EXE"}));
+    EXPECT_EQ(ended, (std::vector<std::string>{"before: WINWORD.EXE", "before: POWERPNT.EXE",
+                                               "after: EXCEL.EXE"}));
 }
 
 TEST_F(RunTest, EngineFailuresAreTheFilesErrors) {
-  // Each file meets an engine that fails in its own way; the run goes on.
-  writeFile("C:\\docs\\throws.txt", kTcvn3Text);
-  writeFile("C:\\docs\\partial.txt", kTcvn3Text);
-  writeFile("C:\\docs\\unsaved.txt", kTcvn3Text);
-  writeFile("C:\\docs\\good.txt", kTcvn3Text);
-  Select({"c:\\docs\\throws.txt", "c:\\docs\\partial.txt",
-          "c:\\docs\\unsaved.txt", "c:\\docs\\good.txt"});
-  EngineTable engines = DefaultEngines();
-  engines[5] = [](const std::string &path) {
-    const std::string name = win::ExtractFileName(path);
-    if (name == "throws.txt")
-      throw std::runtime_error("engine broke");
-    if (name == "partial.txt") {
-      win::WriteWholeFile("c:\\docs\\partial.txt", "half");
-      return false;
+    // Each file meets an engine that fails in its own way; the run goes on.
+    writeFile("C:\\docs\\throws.txt", kTcvn3Text);
+    writeFile("C:\\docs\\partial.txt", kTcvn3Text);
+    writeFile("C:\\docs\\unsaved.txt", kTcvn3Text);
+    writeFile("C:\\docs\\good.txt", kTcvn3Text);
+    Select({"c:\\docs\\throws.txt", "c:\\docs\\partial.txt", "c:\\docs\\unsaved.txt",
+            "c:\\docs\\good.txt"});
+    EngineTable engines = DefaultEngines();
+    engines[5] = [](const std::string& path) {
+        const std::string name = win::ExtractFileName(path);
+        if (name == "throws.txt") throw std::runtime_error("engine broke");
+        if (name == "partial.txt") {
+            win::WriteWholeFile("c:\\docs\\partial.txt", "half");
+            return false;
+        }
+        if (name == "unsaved.txt") return true;  // claims success, writes nothing
+        return ConvertTextFile(path);
+    };
+
+    RunConversion(host, engines);
+
+    for (const char* name : {"throws.txt", "partial.txt", "unsaved.txt"}) {
+        EXPECT_EQ(readFile(std::string("C:\\docs\\") + name), kTcvn3Text) << name;
+        EXPECT_EQ(readFile(std::string("C:\\Error\\NON_UNICODE_BACKUP\\docs\\") + name), kTcvn3Text)
+            << name;
     }
-    if (name == "unsaved.txt")
-      return true; // claims success, writes nothing
-    return ConvertTextFile(path);
-  };
-
-  RunConversion(host, engines);
-
-  for (const char *name : {"throws.txt", "partial.txt", "unsaved.txt"}) {
-    EXPECT_EQ(readFile(std::string("C:\\docs\\") + name), kTcvn3Text) << name;
-    EXPECT_EQ(
-        readFile(std::string("C:\\Error\\NON_UNICODE_BACKUP\\docs\\") + name),
-        kTcvn3Text)
-        << name;
-  }
-  EXPECT_EQ(readFile("C:\\docs\\good.txt"), kConvertedText);
-  EXPECT_EQ(host.fileResults,
-            (std::vector<SentMessage>{{0, 1}, {1, 1}, {2, 1}, {3, 0}}));
-  EXPECT_EQ(host.errorCount, 3);
-  EXPECT_EQ(LogLines().back(), "Converted");
-  EXPECT_EQ(host.events.back(), "show wizard");
+    EXPECT_EQ(readFile("C:\\docs\\good.txt"), kConvertedText);
+    EXPECT_EQ(host.fileResults, (std::vector<SentMessage>{{0, 1}, {1, 1}, {2, 1}, {3, 0}}));
+    EXPECT_EQ(host.errorCount, 3);
+    EXPECT_EQ(LogLines().back(), "Converted");
+    EXPECT_EQ(host.events.back(), "show wizard");
 }
 
 TEST_F(RunTest, FilesTheRunCannotTakeStayUntouched) {
-  // Source kind 8 (detection from fonts) cannot serve plain text; a locked file
-  // cannot be backed up, and an older backup copy of it must not be converted.
-  writeFile("C:\\docs\\page.htm", "<p>x</p>");
-  writeFile("C:\\docs\\a.txt", kTcvn3Text);
-  writeFile("C:\\docs\\locked.htm", "<p>current</p>");
-  writeFile("C:\\NON_UNICODE_BACKUP\\docs\\locked.htm", "<p>stale</p>");
-  win::DenyWriteLock lock("C:\\docs\\locked.htm");
-  ASSERT_TRUE(lock.held());
-  Select({"c:\\docs\\page.htm", "c:\\docs\\a.txt", "c:\\docs\\locked.htm"});
-  host.sourceKind = 8;
-  std::vector<std::string> engineCalls;
-  EngineTable engines = DefaultEngines();
-  for (std::size_t kind = 0; kind < engines.size(); ++kind)
-    engines[kind] = [&, real = engines[kind]](const std::string &path) {
-      engineCalls.push_back(win::ExtractFileName(path));
-      return real ? real(path) : false;
-    };
+    // Source kind 8 (detection from fonts) cannot serve plain text; a locked file
+    // cannot be backed up, and an older backup copy of it must not be converted.
+    writeFile("C:\\docs\\page.htm", "<p>x</p>");
+    writeFile("C:\\docs\\a.txt", kTcvn3Text);
+    writeFile("C:\\docs\\locked.htm", "<p>current</p>");
+    writeFile("C:\\NON_UNICODE_BACKUP\\docs\\locked.htm", "<p>stale</p>");
+    win::DenyWriteLock lock("C:\\docs\\locked.htm");
+    ASSERT_TRUE(lock.held());
+    Select({"c:\\docs\\page.htm", "c:\\docs\\a.txt", "c:\\docs\\locked.htm"});
+    host.sourceKind = 8;
+    std::vector<std::string> engineCalls;
+    EngineTable engines = DefaultEngines();
+    for (std::size_t kind = 0; kind < engines.size(); ++kind)
+        engines[kind] = [&, real = engines[kind]](const std::string& path) {
+            engineCalls.push_back(win::ExtractFileName(path));
+            return real ? real(path) : false;
+        };
 
-  RunConversion(host, engines);
+    RunConversion(host, engines);
 
-  EXPECT_EQ(engineCalls, std::vector<std::string>{"page.htm"});
-  EXPECT_EQ(readFile("C:\\docs\\a.txt"), kTcvn3Text);
-  EXPECT_FALSE(win::FileExists("C:\\NON_UNICODE_BACKUP\\docs\\a.txt"));
-  EXPECT_EQ(readFile("C:\\docs\\locked.htm"), "<p>current</p>");
-  EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\locked.htm"),
-            "<p>stale</p>");
-  EXPECT_EQ(host.fileResults,
-            (std::vector<SentMessage>{{0, 0}, {1, 1}, {2, 1}}));
-  EXPECT_EQ(host.errorCount, 2);
+    EXPECT_EQ(engineCalls, std::vector<std::string>{"page.htm"});
+    EXPECT_EQ(readFile("C:\\docs\\a.txt"), kTcvn3Text);
+    EXPECT_FALSE(win::FileExists("C:\\NON_UNICODE_BACKUP\\docs\\a.txt"));
+    EXPECT_EQ(readFile("C:\\docs\\locked.htm"), "<p>current</p>");
+    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\locked.htm"), "<p>stale</p>");
+    EXPECT_EQ(host.fileResults, (std::vector<SentMessage>{{0, 0}, {1, 1}, {2, 1}}));
+    EXPECT_EQ(host.errorCount, 2);
 }
 
 TEST_F(RunTest, OfficeKindsHaveNoEngineYet) {
-  writeFile("C:\\docs\\letter.doc", "word");
-  writeFile("C:\\docs\\book.xls", "excel");
-  Select({"c:\\docs\\letter.doc", "c:\\docs\\book.xls"});
+    writeFile("C:\\docs\\letter.doc", "word");
+    writeFile("C:\\docs\\book.xls", "excel");
+    Select({"c:\\docs\\letter.doc", "c:\\docs\\book.xls"});
 
-  RunConversion(host);
+    RunConversion(host);
 
-  EXPECT_EQ(readFile("C:\\docs\\letter.doc"), "word");
-  EXPECT_EQ(readFile("C:\\docs\\book.xls"), "excel");
-  EXPECT_FALSE(win::FileExists("C:\\NON_UNICODE_BACKUP\\docs\\letter.doc"));
-  EXPECT_EQ(host.fileResults, (std::vector<SentMessage>{{0, 1}, {1, 1}}));
+    EXPECT_EQ(readFile("C:\\docs\\letter.doc"), "word");
+    EXPECT_EQ(readFile("C:\\docs\\book.xls"), "excel");
+    EXPECT_FALSE(win::FileExists("C:\\NON_UNICODE_BACKUP\\docs\\letter.doc"));
+    EXPECT_EQ(host.fileResults, (std::vector<SentMessage>{{0, 1}, {1, 1}}));
 }
 
 TEST_F(RunTest, FontListStartsEmpty) {
-  writeFile("C:\\docs\\a.txt", kTcvn3Text);
-  Select({"c:\\docs\\a.txt"});
-  UnicodeFontName = "Arial";
-  RegisterFont(".VnTime", 0);
-  RegisterFont("VNI-Times", 1);
-  EngineTable engines = DefaultEngines();
-  std::int32_t fontsSeen = -1;
-  std::int32_t kindsSeen = -1;
-  engines[5] = [&](const std::string &path) {
-    fontsSeen = FontCount;
-    kindsSeen = UsedKindCount;
-    return ConvertTextFile(path);
-  };
+    writeFile("C:\\docs\\a.txt", kTcvn3Text);
+    Select({"c:\\docs\\a.txt"});
+    UnicodeFontName = "Arial";
+    RegisterFont(".VnTime", 0);
+    RegisterFont("VNI-Times", 1);
+    EngineTable engines = DefaultEngines();
+    std::int32_t fontsSeen = -1;
+    std::int32_t kindsSeen = -1;
+    engines[5] = [&](const std::string& path) {
+        fontsSeen = FontCount;
+        kindsSeen = UsedKindCount;
+        return ConvertTextFile(path);
+    };
 
-  RunConversion(host, engines);
+    RunConversion(host, engines);
 
-  EXPECT_EQ(fontsSeen, 0);
-  EXPECT_EQ(kindsSeen, 0);
-  EXPECT_TRUE(FontList.empty());
-  EXPECT_EQ(UsedKinds, 0u);
+    EXPECT_EQ(fontsSeen, 0);
+    EXPECT_EQ(kindsSeen, 0);
+    EXPECT_TRUE(FontList.empty());
+    EXPECT_EQ(UsedKinds, 0u);
 }
 
-} // namespace
-} // namespace tavilo
+}  // namespace
+}  // namespace tavilo

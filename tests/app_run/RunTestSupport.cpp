@@ -8,57 +8,53 @@
 namespace tavilo::testing {
 
 FakeRunHost::FakeRunHost() {
-  wizard_ =
-      win::RegisterWindow([this](unsigned msg, win::WPARAM w, win::LPARAM l) {
-        if (msg == WM_FILE_RESULT)
-          fileResults.push_back({w, l});
+    wizard_ = win::RegisterWindow([this](unsigned msg, win::WPARAM w, win::LPARAM l) {
+        if (msg == WM_FILE_RESULT) fileResults.push_back({w, l});
         return win::LRESULT{0};
-      });
-  progressWindow_ =
-      win::RegisterWindow([this](unsigned msg, win::WPARAM w, win::LPARAM l) {
-        if (msg == WM_CONVERT_PROGRESS)
-          progress.push_back({w, l});
+    });
+    progressWindow_ = win::RegisterWindow([this](unsigned msg, win::WPARAM w, win::LPARAM l) {
+        if (msg == WM_CONVERT_PROGRESS) progress.push_back({w, l});
         return win::LRESULT{0};
-      });
+    });
 }
 
 FakeRunHost::~FakeRunHost() {
-  win::UnregisterWindow(wizard_);
-  win::UnregisterWindow(progressWindow_);
+    win::UnregisterWindow(wizard_);
+    win::UnregisterWindow(progressWindow_);
 }
 
 void FakeRunHost::ReadConversionOptions() {
-  events.push_back("read options");
-  SourceKind = sourceKind;
-  TargetKind = targetKind;
-  UnicodeFontName = "Times New Roman";
-  for (std::size_t i = 0; i < ConvertOptions.size(); ++i)
-    ConvertOptions[i] = kConversionOptionBoxes[i].checkedByDefault ? 1 : 0;
+    events.push_back("read options");
+    SourceKind = sourceKind;
+    TargetKind = targetKind;
+    UnicodeFontName = "Times New Roman";
+    for (std::size_t i = 0; i < ConvertOptions.size(); ++i)
+        ConvertOptions[i] = kConversionOptionBoxes[i].checkedByDefault ? 1 : 0;
 }
 
-void FakeRunHost::ShowPrompt(int index, const std::string &text) {
-  events.push_back("prompt");
-  prompts.emplace_back(index, text);
+void FakeRunHost::ShowPrompt(int index, const std::string& text) {
+    events.push_back("prompt");
+    prompts.emplace_back(index, text);
 }
 
 void FakeRunHost::ShowWizard(bool visible) {
-  events.push_back(visible ? "show wizard" : "hide wizard");
+    events.push_back(visible ? "show wizard" : "hide wizard");
 }
 
-std::vector<std::string> SplitCrLfLines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "last line without CR LF: " << text.substr(start);
-      lines.push_back(text.substr(start));
-      break;
+std::vector<std::string> SplitCrLfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "last line without CR LF: " << text.substr(start);
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
     }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
+    return lines;
 }
 
-} // namespace tavilo::testing
+}  // namespace tavilo::testing

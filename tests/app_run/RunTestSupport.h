@@ -13,61 +13,58 @@
 namespace tavilo::testing {
 
 struct SentMessage {
-  win::WPARAM wParam;
-  win::LPARAM lParam;
-  bool operator==(const SentMessage &) const = default;
+    win::WPARAM wParam;
+    win::LPARAM lParam;
+    bool operator==(const SentMessage&) const = default;
 };
-inline void PrintTo(const SentMessage &m, std::ostream *os) {
-  *os << "(" << m.wParam << ", " << m.lParam << ")";
+inline void PrintTo(const SentMessage& m, std::ostream* os) {
+    *os << "(" << m.wParam << ", " << m.lParam << ")";
 }
 
 class FakeRunHost : public RunHost {
-public:
-  FakeRunHost();
-  ~FakeRunHost() override;
-  FakeRunHost(const FakeRunHost &) = delete;
-  FakeRunHost &operator=(const FakeRunHost &) = delete;
+  public:
+    FakeRunHost();
+    ~FakeRunHost() override;
+    FakeRunHost(const FakeRunHost&) = delete;
+    FakeRunHost& operator=(const FakeRunHost&) = delete;
 
-  // What the options page would hold.
-  std::uint8_t sourceKind = 0;
-  std::uint8_t targetKind = 6;
-  bool canConvert = true;
-  std::string sourceFolderText = "C:\\docs";
-  std::string extensionText = "*.doc;*.xls;*.ppt;*.html;*.htm;*.txt;*.rtf;";
-  int filesFound = 0;
+    // What the options page would hold.
+    std::uint8_t sourceKind = 0;
+    std::uint8_t targetKind = 6;
+    bool canConvert = true;
+    std::string sourceFolderText = "C:\\docs";
+    std::string extensionText = "*.doc;*.xls;*.ppt;*.html;*.htm;*.txt;*.rtf;";
+    int filesFound = 0;
 
-  // What the run did.
-  std::vector<std::string> events; // window steps and prompts, in order
-  std::vector<std::pair<int, std::string>> prompts;
-  std::vector<SentMessage> fileResults; // WM_FILE_RESULT to the wizard
-  std::vector<SentMessage>
-      progress; // WM_CONVERT_PROGRESS to the progress window
-  int errorCount = -1;
-  std::string logPlace;
+    // What the run did.
+    std::vector<std::string> events;  // window steps and prompts, in order
+    std::vector<std::pair<int, std::string>> prompts;
+    std::vector<SentMessage> fileResults;  // WM_FILE_RESULT to the wizard
+    std::vector<SentMessage> progress;     // WM_CONVERT_PROGRESS to the progress window
+    int errorCount = -1;
+    std::string logPlace;
 
-  void ReadConversionOptions() override;
-  bool CanConvert() override { return canConvert; }
-  void ShowPrompt(int index, const std::string &text) override;
-  std::string SourceFolderText() override { return sourceFolderText; }
-  std::string ExtensionText() override { return extensionText; }
-  int FilesFound() override { return filesFound; }
-  void SetErrorCount(int errors) override { errorCount = errors; }
-  void EnableReconvertBoxes() override {
-    events.push_back("enable re-convert boxes");
-  }
-  void ShowLogPlace(const std::string &logPath) override { logPlace = logPath; }
-  win::HWND WizardWindow() override { return wizard_; }
-  void ShowWizard(bool visible) override;
-  win::HWND ProgressWindowHandle() override { return progressWindow_; }
-  void ShowProgress() override { events.push_back("show progress"); }
-  void CloseProgress() override { events.push_back("close progress"); }
+    void ReadConversionOptions() override;
+    bool CanConvert() override { return canConvert; }
+    void ShowPrompt(int index, const std::string& text) override;
+    std::string SourceFolderText() override { return sourceFolderText; }
+    std::string ExtensionText() override { return extensionText; }
+    int FilesFound() override { return filesFound; }
+    void SetErrorCount(int errors) override { errorCount = errors; }
+    void EnableReconvertBoxes() override { events.push_back("enable re-convert boxes"); }
+    void ShowLogPlace(const std::string& logPath) override { logPlace = logPath; }
+    win::HWND WizardWindow() override { return wizard_; }
+    void ShowWizard(bool visible) override;
+    win::HWND ProgressWindowHandle() override { return progressWindow_; }
+    void ShowProgress() override { events.push_back("show progress"); }
+    void CloseProgress() override { events.push_back("close progress"); }
 
-private:
-  win::HWND wizard_ = 0;
-  win::HWND progressWindow_ = 0;
+  private:
+    win::HWND wizard_ = 0;
+    win::HWND progressWindow_ = 0;
 };
 
 // Lines of a CR LF text; fails the test when a line lacks its CR LF.
-std::vector<std::string> SplitCrLfLines(const std::string &text);
+std::vector<std::string> SplitCrLfLines(const std::string& text);
 
-} // namespace tavilo::testing
+}  // namespace tavilo::testing
