@@ -78,27 +78,19 @@ bool MoveToBackup(const std::string& driveRoot, const std::string& backupRoot,
         // Read-only, hidden and system would stand in the way of the move.
         const bool clearAttributes = (attributes & kBlockingAttributes) != 0;
         if (clearAttributes) win::SetFileAttributes(original, win::FILE_ATTRIBUTE_NORMAL);
-        const auto restoreAttributes = [&] {
-            if (clearAttributes) win::SetFileAttributes(original, attributes);
-        };
 
-        // An earlier run's copy is the only one of an older original: set it aside.
-        std::string setAside;
-        bool copied = win::CopyFile(original, backup, /*failIfExists=*/true);
-        if (!copied && win::FileExists(backup)) {
-            setAside = FreeNumberedName(backup);
-            if (!win::MoveFile(backup, setAside)) {
-                restoreAttributes();
-                return false;
+        // The backup tree lies on the same drive, so a move copies no data and
+        // either happens whole or leaves the file where it was. An earlier run's
+        // copy is the only one of an older original: it is set aside, never replaced.
+        bool moved = win::MoveFile(original, backup);
+        if (!moved && win::FileExists(backup)) {
+            const std::string setAside = FreeNumberedName(backup);
+            if (win::MoveFile(backup, setAside)) {
+                moved = win::MoveFile(original, backup);
+                if (!moved) win::MoveFile(setAside, backup);
             }
-            copied = win::CopyFile(original, backup, /*failIfExists=*/true);
         }
-        const bool moved = copied && win::DeleteFile(original);
-        if (!moved) {
-            restoreAttributes();
-            if (copied) win::DeleteFile(backup);
-            if (!setAside.empty()) win::MoveFile(setAside, backup);
-        }
+        if (!moved && clearAttributes) win::SetFileAttributes(original, attributes);
         return moved;
     } catch (...) {
         return false;
