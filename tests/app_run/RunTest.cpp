@@ -243,6 +243,24 @@ TEST_F(RunTest, EngineFailuresAreTheFilesErrors) {
     EXPECT_EQ(host.events.back(), "show wizard");
 }
 
+TEST_F(RunTest, FailureOutsideTheEnginesStillEndsTheRun) {
+    writeFile("C:\\docs\\a.txt", kTcvn3Text);
+    writeFile("C:\\docs\\b.txt", kTcvn3Text);
+    Select({"c:\\docs\\a.txt", "c:\\docs\\b.txt"});
+    host.failReadingSourceFolder = true;  // after the files were moved
+
+    RunConversion(host);
+
+    EXPECT_EQ(readFile("C:\\docs\\a.txt"), kTcvn3Text);
+    EXPECT_EQ(readFile("C:\\docs\\b.txt"), kTcvn3Text);
+    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\a.txt"), kTcvn3Text);
+    // Nothing was converted, and the summary says so.
+    ASSERT_EQ(host.prompts.size(), 1u);
+    EXPECT_NE(host.prompts[0].second.find("th&#224;nh c&#244;ng : <b>0</b>"), std::string::npos)
+        << host.prompts[0].second;
+    EXPECT_EQ(host.events.back(), "show wizard");
+}
+
 TEST_F(RunTest, FilesTheRunCannotTakeStayUntouched) {
     // Source kind 8 (detection from fonts) cannot serve plain text; a locked file
     // cannot be backed up, and an older backup copy of it must not be converted.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Process.h"
 #include "VarConst.h"
 
@@ -35,6 +37,11 @@ void FakeRunHost::ReadConversionOptions() {
 void FakeRunHost::ShowPrompt(int index, const std::string& text) {
     events.push_back("prompt");
     prompts.emplace_back(index, text);
+}
+
+std::string FakeRunHost::SourceFolderText() {
+    if (failReadingSourceFolder) throw std::runtime_error("the folder edit is gone");
+    return sourceFolderText;
 }
 
 void FakeRunHost::ShowWizard(bool visible) {

@@ -35,6 +35,7 @@ class FakeRunHost : public RunHost {
     std::string sourceFolderText = "C:\\docs";
     std::string extensionText = "*.doc;*.xls;*.ppt;*.html;*.htm;*.txt;*.rtf;";
     int filesFound = 0;
+    bool failReadingSourceFolder = false;  // stands for any failure outside the engines
 
     // What the run did.
     std::vector<std::string> events;  // window steps and prompts, in order
@@ -47,7 +48,7 @@ class FakeRunHost : public RunHost {
     void ReadConversionOptions() override;
     bool CanConvert() override { return canConvert; }
     void ShowPrompt(int index, const std::string& text) override;
-    std::string SourceFolderText() override { return sourceFolderText; }
+    std::string SourceFolderText() override;
     std::string ExtensionText() override { return extensionText; }
     int FilesFound() override { return filesFound; }
     void SetErrorCount(int errors) override { errorCount = errors; }
