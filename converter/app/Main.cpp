@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <filesystem>
+#include <set>
 
 #include "Automation.h"
 #include "CodePage.h"
@@ -141,8 +143,22 @@ bool IsWantedFile(std::string_view name, std::string_view fileFilter) {
     return fileFilter.find(pattern) != std::string_view::npos;
 }
 
-void ScanFolder(std::vector<FoundFile>& list, const std::string& folder,
-                std::string_view fileFilter, bool includeSubfolders) {
+namespace {
+
+// The host folder behind a Windows folder, with every link resolved; "" if none.
+std::string RealFolder(const std::string& folder) {
+    const auto host = win::ToHostPath(folder);
+    std::error_code error;
+    const auto real = host ? std::filesystem::canonical(*host, error) : std::filesystem::path();
+    return error ? std::string() : real.string();
+}
+
+// Host folders may hold links back up the tree: each real folder is searched once,
+// so a loop cannot make the search run away.
+void ScanFolderOnce(std::vector<FoundFile>& list, const std::string& folder,
+                    std::string_view fileFilter, bool includeSubfolders,
+                    std::set<std::string>& searched) {
+    if (!searched.insert(RealFolder(folder)).second) return;
     win::SearchRec entry;
     win::FileSearch search;
     for (bool more = search.FindFirst(folder + "*.*", 255, entry); more;
@@ -150,12 +166,21 @@ void ScanFolder(std::vector<FoundFile>& list, const std::string& folder,
         if (entry.name == "." || entry.name == "..") continue;
         if (entry.isDirectory()) {
             if (includeSubfolders && !IsConverterTree(folder, entry.name))
-                ScanFolder(list, folder + entry.name + "\\", fileFilter, includeSubfolders);
+                ScanFolderOnce(list, folder + entry.name + "\\", fileFilter, includeSubfolders,
+                               searched);
         } else if (IsWantedFile(entry.name, fileFilter)) {
             list.push_back({entry.name, folder, entry.size});
         }
     }
     search.FindClose();
+}
+
+}  // namespace
+
+void ScanFolder(std::vector<FoundFile>& list, const std::string& folder,
+                std::string_view fileFilter, bool includeSubfolders) {
+    std::set<std::string> searched;
+    ScanFolderOnce(list, folder, fileFilter, includeSubfolders, searched);
 }
 
 bool IsConvertibleFolder(std::string_view folder) {

@@ -1,6 +1,7 @@
 // The first page's filter text and the file search behind it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,16 @@ TEST_F(ScanFolderTest, TheDrivesBackupAndErrorTreesAreLeftOut) {
         EXPECT_NE(path.rfind("c:\\Error\\", 0), 0u) << path;
     }
     EXPECT_EQ(found.size(), 6u);
+}
+
+TEST_F(ScanFolderTest, ALinkBackUpTheTreeIsNotFollowedAgain) {
+    std::filesystem::create_directory_symlink(host("C:\\docs"), host("C:\\docs\\m\\up"));
+    std::filesystem::create_directory_symlink(host("C:\\docs\\m"), host("C:\\docs\\m\\deep\\up"));
+    std::vector<FoundFile> found;
+    ScanFolder(found, "c:\\docs\\", "*.doc;", true);
+    EXPECT_EQ(Paths(found),
+              (std::vector<std::string>{"c:\\docs\\a.doc", "c:\\docs\\b.doc", "c:\\docs\\m\\c.doc",
+                                        "c:\\docs\\m\\deep\\d.doc", "c:\\docs\\z.doc"}));
 }
 
 TEST_F(ScanFolderTest, AMissingFolderFindsNothing) {
