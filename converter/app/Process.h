@@ -1,8 +1,7 @@
 // The progress window of a conversion run: which file is being converted, the
-// stage reached inside it, two bars, and Pause/Continue and Exit. Its handler
-// of WM_CONVERT_PROGRESS is also the run's only pause point: while paused it
-// keeps the events flowing and does not return, so the sender waits inside its
-// send.
+// stage reached inside it, two bars, and Pause/Continue and Exit. Its handler of
+// WM_CONVERT_PROGRESS is also the run's only pause point: while paused it keeps
+// the events flowing and does not return, so the sender waits inside its send.
 #pragma once
 
 #include <QLabel>

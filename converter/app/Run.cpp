@@ -18,8 +18,7 @@ namespace tavilo {
 
 namespace {
 
-// Runs one step of the run's tail so that a failure in it cannot skip the
-// others.
+// Runs one step of the run's tail so that a failure in it cannot skip the others.
 template <typename Step>
 void Guarded(Step&& step) {
     try {
@@ -322,20 +321,17 @@ void ConversionRun::CopyToErrorFolder(const std::string& path) {
 }
 
 void ConversionRun::ShowSummary() {
-    // Số file tìm thấy / lựa chọn / chuyển đổi thành công / xuất hiện lỗi / chưa
-    // chuyển đổi
+    // "Số file ..." tìm thấy, lựa chọn, chuyển đổi thành công, xuất hiện lỗi, chưa chuyển đổi
     const long selected = static_cast<long>(files_.size());
     const long found = host_.FilesFound();
     std::string text;
     text += FormatCount("S&#7889; file t&#236;m th&#7845;y : <b>%ld</b><br>", found);
     text += FormatCount("S&#7889; file l&#7921;a ch&#7885;n : <b>%ld</b><br>", selected);
     text += FormatCount(
-        "S&#7889; file chuy&#7875;n &#273;&#7893;i th&#224;nh "
-        "c&#244;ng : <b>%ld</b> <br>",
+        "S&#7889; file chuy&#7875;n &#273;&#7893;i th&#224;nh c&#244;ng : <b>%ld</b> <br>",
         converted_);
     text += FormatCount(
-        "<font color=red>S&#7889; file xu&#7845;t hi&#7879;n "
-        "l&#7895;i : <b>%ld</b></font><br>",
+        "<font color=red>S&#7889; file xu&#7845;t hi&#7879;n l&#7895;i : <b>%ld</b></font><br>",
         errors_);
     text += FormatCount("S&#7889; file ch&#432;a chuy&#7875;n &#273;&#7893;i : <b>%ld</b>",
                         found - selected);
@@ -344,9 +340,9 @@ void ConversionRun::ShowSummary() {
 
 void ConversionRun::CopyBack() const {
     for (const RunFile& file : files_) {
-        if (!file.moved) continue;
-        // A converted file was seen at its target right after its engine.
-        if (file.converted) continue;
+        // Files never moved are where they were; a converted file was seen at its
+        // target right after its engine.
+        if (!file.moved || file.converted) continue;
         // A failed engine may have left a partial result: the original wins.
         const std::string target = driveRoot_ + file.relative;
         if (win::FileExists(target)) win::SetFileAttributes(target, win::FILE_ATTRIBUTE_NORMAL);
@@ -359,7 +355,9 @@ void ConversionRun::Finish() {
     Guarded([&] { host_.CloseProgress(); });
     Guarded([&] { CopyBack(); });
     Guarded([&] { host_.ShowWizard(true); });
-    Guarded([&] { host_.ShowLogPlace(ChosenFolder + "ZT_Log.log"); });
+    Guarded([&] {
+        if (!ChosenFolder.empty()) host_.ShowLogPlace(ChosenFolder + "ZT_Log.log");
+    });
     Guarded([&] { TerminateOffice(); });
 }
 

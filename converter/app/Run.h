@@ -79,8 +79,7 @@ std::string FreeNumberedName(const std::string& path);
 bool MoveToBackup(const std::string& driveRoot, const std::string& backupRoot,
                   const std::string& relative);
 
-// File kinds by extension, compared in lower case; kNoFileKind when no kind
-// fits.
+// File kinds by extension, compared in lower case; kNoFileKind when none fits.
 constexpr std::uint8_t kNoFileKind = 0xFF;
 std::uint8_t FileKindFromExtension(const std::string& path);
 

@@ -44,8 +44,7 @@ class NamedProcess {
 
     bool started() const { return pid_ > 0; }
     bool running() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
-    // Waits up to a few seconds for the process to end; true when SIGKILL ended
-    // it.
+    // Waits up to a few seconds for the process to end; true when SIGKILL ended it.
     bool killed() {
         for (int tries = 0; tries < 500; ++tries) {
             int status = 0;

@@ -28,8 +28,7 @@ const std::string kConvertedText(
     "V\0i\0\xc7\x1et\0",
     10);
 const std::string kLegacyPage =
-    "<html><body>\r\n<p><font "
-    "face=\".VnTime\">Vi\xd6t</font></p>\r\n</body></html>\r\n";
+    "<html><body>\r\n<p><font face=\".VnTime\">Vi\xd6t</font></p>\r\n</body></html>\r\n";
 const std::string kUtf16Text(
     "\xff\xfe"
     "a\0",
@@ -76,8 +75,7 @@ TEST_F(RunTest, MixedFolderTree) {
 
     RunConversion(host);
 
-    // Converted files are where they were; their originals are in the backup
-    // tree.
+    // Converted files are where they were; their originals are in the backup tree.
     for (const char* name : {"a.txt", "readonly.txt", "sub\\b.txt"}) {
         EXPECT_EQ(readFile(std::string("C:\\docs\\") + name), kConvertedText) << name;
         EXPECT_EQ(readFile(std::string("C:\\NON_UNICODE_BACKUP\\docs\\") + name), kTcvn3Text)
@@ -88,8 +86,7 @@ TEST_F(RunTest, MixedFolderTree) {
         (std::vector<std::string>{"<html>", "<body>", "<p>", "<font face=\"Times New Roman\">",
                                   "Vi&#7879;t", "</font>", "</p>", "</body>", "</html>"}));
     EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\sub\\page.htm"), kLegacyPage);
-    // The refused file: back in place, its backup kept, a copy in the Error
-    // folder.
+    // The refused file: back in place, its backup kept, a copy in the Error folder.
     EXPECT_EQ(readFile("C:\\docs\\wide.txt"), kUtf16Text);
     EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\wide.txt"), kUtf16Text);
     EXPECT_EQ(readFile("C:\\Error\\NON_UNICODE_BACKUP\\docs\\wide.txt"), kUtf16Text);
@@ -144,8 +141,7 @@ TEST_F(RunTest, MixedFolderTree) {
                                                      "close progress", "show wizard"}));
     EXPECT_EQ(host.logPlace, "C:\\docs\\ZT_Log.log");
 
-    // The roots stay switched to the backup tree until the first page sets them
-    // anew.
+    // The roots stay switched to the backup tree until the first page sets them anew.
     EXPECT_EQ(SourceRoot, "c:\\NON_UNICODE_BACKUP\\");
     EXPECT_EQ(DestinationRoot, "c:\\");
     EXPECT_EQ(SelectedFiles[0], "c:\\NON_UNICODE_BACKUP\\docs\\a.txt");
