@@ -187,16 +187,16 @@ void TfrmMain::BuildOptionGroups(QWidget* page) {
     // Boxes 0-5 in the first group, 6-9 in the second, 10-11 under the log place.
     std::array<int, 3> nextRow = {20, 20, 62};
     for (std::size_t option = 0; option < OptionBoxes.size(); ++option) {
-        const ConversionOptionBox& spec = kConversionOptionBoxes[option];
+        const ConversionOptionBox& layout = kConversionOptionBoxes[option];
         const int group = option < 6 ? 0 : option < 10 ? 1 : 2;
         QGroupBox* parent = std::array{GroupBox1, GroupBox2, GroupBox3}[group];
-        auto* box = new TVRCheckBox(Q(spec.caption), parent);
-        box->setObjectName(QString::fromLatin1(spec.checkBox.data(),
-                                               static_cast<qsizetype>(spec.checkBox.size())));
-        box->setChecked(spec.checkedByDefault);
-        box->setEnabled(spec.enabled);
-        box->setVisible(spec.visible);
-        if (spec.visible) {
+        auto* box = new TVRCheckBox(Q(layout.caption), parent);
+        box->setObjectName(QString::fromLatin1(layout.checkBox.data(),
+                                               static_cast<qsizetype>(layout.checkBox.size())));
+        box->setChecked(layout.checkedByDefault);
+        box->setEnabled(layout.enabled);
+        box->setVisible(layout.visible);
+        if (layout.visible) {
             box->move(10, nextRow[group]);
             nextRow[group] += 18;
         }

@@ -49,12 +49,12 @@ std::vector<Drive> DefaultDrives() {
 }
 
 // "C=/srv/c;H=/home/me": letter, "=", absolute host folder; entries split by ";".
-std::vector<Drive> ParseDriveMap(std::string_view spec) {
+std::vector<Drive> ParseDriveMap(std::string_view mapText) {
     std::vector<Drive> drives;
-    while (!spec.empty()) {
-        const std::size_t end = std::min(spec.find(';'), spec.size());
-        const std::string_view entry = spec.substr(0, end);
-        spec.remove_prefix(std::min(end + 1, spec.size()));
+    while (!mapText.empty()) {
+        const std::size_t end = std::min(mapText.find(';'), mapText.size());
+        const std::string_view entry = mapText.substr(0, end);
+        mapText.remove_prefix(std::min(end + 1, mapText.size()));
         if (entry.size() < 3 || !IsLetter(entry[0]) || entry[1] != '=' || entry[2] != '/') continue;
         const char letter = UpperLetter(entry[0]);
         const bool known = std::any_of(drives.begin(), drives.end(),
@@ -130,9 +130,9 @@ std::size_t LastDelimiter(std::string_view path) {
 }  // namespace
 
 std::vector<Drive> MappedDrives() {
-    const char* spec = std::getenv("TAVILO_DRIVES");
-    if (!spec || !*spec) return DefaultDrives();
-    return ParseDriveMap(spec);
+    const char* mapText = std::getenv("TAVILO_DRIVES");
+    if (!mapText || !*mapText) return DefaultDrives();
+    return ParseDriveMap(mapText);
 }
 
 bool IsDrivePath(std::string_view path) {
