@@ -52,7 +52,7 @@ TEST_F(RunBackupTest, EarlierBackupCopiesAreKeptUnderNumberedNames) {
     EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\a (2).txt"), "second");
 }
 
-TEST_F(RunBackupTest, FailedCopyLeavesOriginalWithItsAttributes) {
+TEST_F(RunBackupTest, FailedMoveLeavesOriginalWithItsAttributes) {
     writeFile("C:\\docs\\a.txt", "abc");
     ASSERT_TRUE(win::SetFileAttributes("C:\\docs\\a.txt", win::FILE_ATTRIBUTE_READONLY));
     // A file where the backup folder should be: the folder cannot be made.
