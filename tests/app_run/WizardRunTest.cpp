@@ -89,6 +89,7 @@ TEST_F(WizardRunTest, ConvertMarksEachRowAndComesBack) {
     EXPECT_NE(summary.find(u"<b>2</b> <br>"), std::u16string::npos);  // converted
     EXPECT_EQ(wizard->ErrorCount, 2);
     EXPECT_TRUE(wizard->isVisible());
+    EXPECT_FALSE(application->terminated());  // closing the progress window ends nothing
     EXPECT_EQ(wizard->pagAll->currentIndex(), 2);
     EXPECT_FALSE(frmProcess->isVisible());
     EXPECT_TRUE(wizard->chkAgain->isEnabled());
