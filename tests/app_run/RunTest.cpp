@@ -57,6 +57,7 @@ class RunTest : public win::testing::TempDriveTest {
 
     std::vector<std::string> LogLines() { return SplitCrLfLines(readFile("C:\\docs\\ZT_Log.log")); }
 
+    testing::OfficeProcessTurn turn;
     FakeRunHost host;
 };
 

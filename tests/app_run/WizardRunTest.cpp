@@ -12,6 +12,7 @@
 #include "Main.h"
 #include "Process.h"
 #include "QtEnvironment.h"
+#include "RunTestSupport.h"
 #include "VarConst.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TempDrive.h"
@@ -59,6 +60,7 @@ class WizardRunTest : public win::testing::TempDriveTest {
     std::string Process(int row) { return wizard->LVFiles->itemText(row, 4).toStdString(); }
     std::string Name(int row) { return wizard->LVFiles->itemText(row, 1).toStdString(); }
 
+    testing::OfficeProcessTurn turn;
     std::unique_ptr<ui::Application> application;
     std::unique_ptr<win::testing::ScriptedDialogs> dialogs;
     TfrmMain* wizard = nullptr;
