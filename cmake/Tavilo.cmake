@@ -1,13 +1,7 @@
-# tavilo_test(<name> SOURCES <files...> LIBS <libs...> [OFFICE_PROCESSES])
+# tavilo_test(<name> SOURCES <files...> LIBS <libs...>)
 # One GoogleTest executable; every test case in it becomes a ctest test.
-# OFFICE_PROCESSES: the tests start or terminate host processes named like the
-# Office programs (WINWORD.EXE, ...), so they never run beside each other.
 function(tavilo_test name)
-  cmake_parse_arguments(T "OFFICE_PROCESSES" "" "SOURCES;LIBS" ${ARGN})
-  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  if(T_OFFICE_PROCESSES)
-    list(APPEND properties RESOURCE_LOCK office_processes)
-  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -16,7 +10,7 @@ function(tavilo_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${name}:"
-    PROPERTIES ${properties})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # tavilo_benchmark(<name> SOURCES <files...> LIBS <libs...>)

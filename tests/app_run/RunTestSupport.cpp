@@ -1,9 +1,6 @@
 #include "RunTestSupport.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <stdexcept>
 
@@ -49,15 +46,6 @@ std::string FakeRunHost::SourceFolderText() {
 
 void FakeRunHost::ShowWizard(bool visible) {
     events.push_back(visible ? "show wizard" : "hide wizard");
-}
-
-OfficeProcessTurn::OfficeProcessTurn()
-    : fd_(::open(TAVILO_SOURCE_DIR "/tests/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-}
-
-OfficeProcessTurn::~OfficeProcessTurn() {
-    if (fd_ >= 0) ::close(fd_);
 }
 
 std::vector<std::string> SplitCrLfLines(const std::string& text) {

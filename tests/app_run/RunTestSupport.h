@@ -9,6 +9,7 @@
 
 #include "Messages.h"
 #include "Run.h"
+#include "testing/RunningProgram.h"
 
 namespace tavilo::testing {
 
@@ -65,19 +66,7 @@ class FakeRunHost : public RunHost {
     win::HWND progressWindow_ = 0;
 };
 
-// Held by every test that ends Word, Excel or PowerPoint processes by name (each
-// run does, before and after): such tests take turns with the task routines' own
-// tests, which start real processes of those names, by locking the same folder.
-class OfficeProcessTurn {
-  public:
-    OfficeProcessTurn();
-    ~OfficeProcessTurn();
-    OfficeProcessTurn(const OfficeProcessTurn&) = delete;
-    OfficeProcessTurn& operator=(const OfficeProcessTurn&) = delete;
-
-  private:
-    int fd_;
-};
+using win::testing::OfficeProcessTurn;
 
 // Lines of a CR LF text; fails the test when a line lacks its CR LF.
 std::vector<std::string> SplitCrLfLines(const std::string& text);

@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -18,27 +15,9 @@ using win::testing::RunningProgram;
 
 namespace {
 
-// Test processes of other runs (the plain and the sanitized build) must not kill
-// each other's WINWORD.EXE copies: the real-process cases take turns, locking this
-// test's own source folder so that nothing is left behind.
-class HostProcessTurn {
-  public:
-    HostProcessTurn() : fd_(::open(TAVILO_TEST_DATA, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-    }
-    ~HostProcessTurn() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    HostProcessTurn(const HostProcessTurn&) = delete;
-    HostProcessTurn& operator=(const HostProcessTurn&) = delete;
-
-  private:
-    int fd_;
-};
-
 class KillProcessByNameTest : public win::testing::TempDriveTest {
   protected:
-    HostProcessTurn turn_;
+    win::testing::OfficeProcessTurn turn_;
 };
 
 TEST_F(KillProcessByNameTest, EndsEveryRealProcessOfTheNameInAnyFolder) {

@@ -1,7 +1,10 @@
 #include "RunningProgram.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -68,6 +71,17 @@ bool RunningProgram::waitUntilEnded(std::chrono::milliseconds timeout) const {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// One lock file for the whole machine: the turn must hold across the plain and the
+// sanitized build and across test programs, which share nothing else.
+OfficeProcessTurn::OfficeProcessTurn()
+    : fd_(::open("/tmp/tavilo-office-process-turn.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) ADD_FAILURE() << "no turn for Office processes";
+}
+
+OfficeProcessTurn::~OfficeProcessTurn() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace win::testing

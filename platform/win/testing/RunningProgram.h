@@ -35,4 +35,19 @@ class RunningProgram {
     ProcessId pid_ = 0;
 };
 
+// Held by every test that starts host processes named like the Office programs
+// (WINWORD.EXE, ...) or ends such processes by name, as every conversion run does:
+// those tests take turns, also across test programs and builds, so that one never
+// ends another's processes. The turn is an exclusive lock on one host file.
+class OfficeProcessTurn {
+  public:
+    OfficeProcessTurn();
+    ~OfficeProcessTurn();
+    OfficeProcessTurn(const OfficeProcessTurn&) = delete;
+    OfficeProcessTurn& operator=(const OfficeProcessTurn&) = delete;
+
+  private:
+    int fd_;
+};
+
 }  // namespace win::testing
