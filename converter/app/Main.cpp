@@ -211,6 +211,7 @@ TfrmMain::TfrmMain(QWidget* parent) : ui::Form(parent) {
     FormCreate();
     pagAll->setCurrentIndex(0);
     pagAllChange();
+    centerOnScreen();
 }
 
 TfrmMain::~TfrmMain() {

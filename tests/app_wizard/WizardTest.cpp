@@ -1,7 +1,9 @@
 // The wizard's frame, first and second pages, driven headless by control names.
 #include <QAction>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 
 #include "Automation.h"
 #include "Files.h"
@@ -74,6 +76,10 @@ class WizardPagesTest : public WizardTest {
 TEST_F(WizardPagesTest, StartsOnTheFirstPageWithTheFormDefaults) {
     EXPECT_EQ(form().windowTitle(), QStringLiteral("Tavilo Desktop 1.2   Version: 8/2004"));
     EXPECT_EQ(form().size(), QSize(598, 391));
+    // Placed before the frame is known, so the frame's own margins may shift it a little.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((form().frameGeometry().center() - screen.center()).manhattanLength(), 8)
+        << "the wizard opens centred on the screen";
     EXPECT_EQ(page(), 0);
     EXPECT_FALSE(control("cmdBack")->isVisible());
     EXPECT_EQ(nextCaption(), QString::fromUtf8("Tiếp theo"));
@@ -241,8 +247,11 @@ TEST_F(WizardPagesTest, PopupEntriesLookFilesUpWithoutCreatingAnything) {
 
     source->trigger();  // the file is there; no Word server answers, and that is silent
     EXPECT_TRUE(prompts().empty());
+    // Roots under which a mapping with folder creation would make c:\out\Sub\.
+    DestinationRoot = "c:\\out\\";
     converted->trigger();  // nothing converted yet
     EXPECT_EQ(prompts(), (std::vector<std::u16string>{notFound}));
+    EXPECT_FALSE(win::DirectoryExists("c:\\out"));
     EXPECT_FALSE(win::DirectoryExists("c:\\KetQua"));
 
     click("cmdNext");
