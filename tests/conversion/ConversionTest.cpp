@@ -131,6 +131,19 @@ TEST(ConvertText, KindWithoutTableUsesTheLoadedTable) {
     EXPECT_EQ(SourceTable, CodeTableOfKind(kKindViscii));
 }
 
+// A named font trusts LoadedSourceKind; an empty name always reloads, so a
+// stale claim (here: TCVN3 named while VISCII is held) cannot survive it.
+TEST(ConvertText, EmptyFontNameReloadsTheSourceTable) {
+    SelectTargetTable(kKindUnicodePrecomposed);
+    LoadedSourceKind = kKindNone;
+    SelectSourceTable(kKindViscii);
+    LoadedSourceKind = kKindTcvn3;
+    EXPECT_EQ(ConvertAnsiText("\xB8", ".VnTime", kKindTcvn3), u"ị");  // VISCII B8
+    EXPECT_EQ(ConvertAnsiText("\xB8", "", kKindTcvn3), u"á");         // TCVN3 B8
+    EXPECT_EQ(SourceTable, CodeTableOfKind(kKindTcvn3));
+    EXPECT_EQ(LoadedSourceKind, kKindTcvn3);
+}
+
 TEST(ConvertText, EachCallRebuildsTheChangeList) {
     SelectTargetTable(kKindUnicodePrecomposed);
     ConvertAnsiText("abc", "", kKindTcvn3);

@@ -47,6 +47,10 @@ const TextCase kTextCases[] = {
     {"TwoBytesAreText", kKindTcvn3, true, "\xFF\xFE", Bytes({0xFF, 0xFE, 0xFF, 0, 0xF5, 0x1E})},
     {"VniPair", kKindVni, true, "a\xF9", Bytes({0xFF, 0xFE, 0xE1, 0})},
     {"OnlyBlanksUtf8IsBytes", kKindTcvn3, false, " \t", Bytes({0xFF, 0xFE, ' ', 0, '\t', 0})},
+    // Valid by the engine's rules (an overlong blank), but nothing is left once
+    // blanks are trimmed: the bytes themselves are the text.
+    {"OverlongBlankUtf8IsBytes", kKindTcvn3, false, "\xC0\xA0",
+     Bytes({0xFF, 0xFE, 0xC0, 0, 0xA0, 0})},
     // A four-byte sequence is valid UTF-8 and stays one character.
     {"Utf8FourByteSequence", kKindTcvn3, true, "\xEF\xBB\xBFVi\xC3\x96t\xF0\x9F\x98\x80",
      kVietUtf16 + Bytes({0x3D, 0xD8, 0x00, 0xDE})},
@@ -105,6 +109,17 @@ TEST_F(EngineTest, LongVniTextConvertsAsOneText) {
 TEST_F(EngineTest, MissingFileIsNotConverted) {
     EXPECT_FALSE(ConvertTextFile(std::string(testing::kBackupRoot) + "none.txt"));
     EXPECT_EQ(FileConverted, 0);
+}
+
+// A source that another program holds locked cannot be read: the file fails,
+// the run goes on, and nothing is written.
+TEST_F(EngineTest, LockedSourceFails) {
+    const std::string path = backupFile("a.txt", "Vi\xD6t");
+    const win::DenyAllLock lock(path);
+    ASSERT_TRUE(lock.held());
+    EXPECT_FALSE(ConvertTextFile(path));
+    EXPECT_EQ(FileConverted, 0);
+    EXPECT_FALSE(win::FileExists("C:\\a.txt"));
 }
 
 // A target folder that cannot be made (a file stands in its place) is a
