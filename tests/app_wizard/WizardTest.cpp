@@ -281,6 +281,37 @@ TEST_F(WizardPagesTest, OpenSourceFileOpensTheRowsFileInAVisibleWord) {
     EXPECT_EQ(opened[0].args[0].ToString(), u"c:\\docs\\Văn bản.doc");
 }
 
+TEST_F(WizardPagesTest, FrameAndListHaveTheirGivenSizes) {
+    EXPECT_EQ(control("PanCmd")->geometry(), QRect(0, 391 - 71, 598, 71));
+    EXPECT_EQ(control("pagAll")->geometry(), QRect(0, 0, 598, 391 - 71));
+    EXPECT_EQ(control("TreePath")->geometry(), QRect(0, 0, 200, 391 - 71));
+
+    searchFolder(kFolder);
+    ASSERT_EQ(page(), 1);
+    auto* header = control<TVRHeader>("Hder");
+    EXPECT_TRUE(header->font().bold());
+    EXPECT_EQ(header->font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(header->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    struct Column {
+        int section;
+        int width;
+        Qt::Alignment alignment;
+    };
+    const Column columns[] = {{32, 30, Qt::AlignLeft},
+                              {120, 120, Qt::AlignLeft},
+                              {290, 290, Qt::AlignLeft},
+                              {70, 70, Qt::AlignRight},
+                              {81, 80, Qt::AlignHCenter}};
+    for (int column = 0; column < 5; ++column) {
+        EXPECT_EQ(header->sectionSize(column), columns[column].section) << column;
+        EXPECT_EQ(form().LVFiles->columnWidth(column), columns[column].width) << column;
+        const auto alignment = Qt::Alignment(
+            form().LVFiles->topLevelItem(0)->textAlignment(column) & Qt::AlignHorizontal_Mask);
+        EXPECT_EQ(alignment, columns[column].alignment) << column;
+    }
+    EXPECT_TRUE(form().LVFiles->isHeaderHidden());
+}
+
 TEST_F(WizardPagesTest, ResizingAHeaderSectionResizesItsColumn) {
     auto* header = control<TVRHeader>("Hder");
     header->resizeSection(2, 200);
