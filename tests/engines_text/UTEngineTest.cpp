@@ -131,6 +131,15 @@ TEST_F(EngineTest, TargetFolderThatCannotBeMadeFails) {
     EXPECT_EQ(readFile("C:\\docs"), "a file, not a folder");
 }
 
+// An old file at the target place gives way, read-only or not.
+TEST_F(EngineTest, OldReadOnlyTargetIsReplaced) {
+    writeFile("C:\\a.txt", "old");
+    ASSERT_TRUE(win::SetFileAttributes("C:\\a.txt", win::FILE_ATTRIBUTE_READONLY));
+    const std::string path = backupFile("a.txt", "Vi\xD6t");
+    EXPECT_TRUE(ConvertTextFile(path));
+    EXPECT_EQ(readFile("C:\\a.txt"), kVietUtf16);
+}
+
 // A target another program holds is neither overwritten nor deleted.
 TEST_F(EngineTest, HeldTargetStaysAsItWas) {
     writeFile("C:\\a.txt", "held");
