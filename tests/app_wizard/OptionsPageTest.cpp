@@ -1,6 +1,7 @@
 // The third page: what arriving sets, its handlers, and what a run reads from it.
 #include <QComboBox>
 
+#include "Files.h"
 #include "HtmlLabel.h"
 #include "Main.h"
 #include "State.h"
@@ -74,6 +75,36 @@ TEST_F(OptionsPageTest, AMixedSelectionEnablesEveryKindsBoxesAndNeedsANamedTable
     click("rbSOther");  // detection cannot serve the text file
     form().ReadConversionOptions();
     EXPECT_FALSE(form().CanConvert());
+}
+
+TEST_F(OptionsPageTest, EachKindAloneEnablesItsBoxesAndPicksItsFont) {
+    struct Case {
+        const char* file;
+        std::vector<bool> enabled;  // boxes 0 to 9
+        const char* font;
+        bool fontEnabled;
+    };
+    const std::vector<Case> cases = {
+        {"C:\\K\\a.doc", {1, 1, 1, 1, 1, 1, 0, 0, 0, 0}, "Times New Roman", true},
+        {"C:\\K\\a.xls", {1, 1, 1, 1, 1, 1, 0, 0, 0, 0}, "Tahoma", true},
+        {"C:\\K\\a.ppt", {1, 1, 0, 0, 1, 1, 0, 0, 0, 0}, "Arial", true},
+        {"C:\\K\\a.rtf", {0, 0, 1, 1, 0, 0, 0, 0, 0, 0}, "Times New Roman", true},
+        {"C:\\K\\a.html", {0, 0, 0, 0, 0, 0, 1, 1, 1, 1}, "Tahoma", true},
+        {"C:\\K\\a.txt", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, "Arial", false},
+    };
+    click("ChkAll");  // stays checked while the wizard goes back and forth
+    for (const Case& c : cases) {
+        writeFile(c.file, "x");
+        searchFolder(QStringLiteral("C:\\K"));
+        click("cmdNext");
+        ASSERT_EQ(page(), 2) << c.file;
+        EXPECT_EQ(enabledBoxes(), c.enabled) << c.file;
+        EXPECT_EQ(form().cobFont->currentText(), QString::fromLatin1(c.font)) << c.file;
+        EXPECT_EQ(form().cobFont->isEnabled(), c.fontEnabled) << c.file;
+        ASSERT_TRUE(win::DeleteFile(c.file));
+        click("cmdBack");
+        click("cmdBack");
+    }
 }
 
 TEST_F(OptionsPageTest, ArrivingReplacesTheEarlierSourceChoice) {
