@@ -226,7 +226,10 @@ void TfrmMain::PrepareOptionsPage() {
     source->setChecked(true);
     rbTCVN3Click(source);
 
-    txtLogNow->setText(QString::fromUtf8(SourceRoot + kLogFileName));
+    // Where the run will write its log: the chosen folder as typed. SourceRoot would
+    // name the backup tree once a run has switched the roots.
+    txtLogNow->setText(
+        QString::fromStdString(AddTrailingBackslash(txtSrc->text().toStdString()) + kLogFileName));
 
     int singleKind = 0;
     for (int kind = 0; kind <= kFileText; ++kind)

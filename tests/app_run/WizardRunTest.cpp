@@ -97,6 +97,13 @@ TEST_F(WizardRunTest, ConvertMarksEachRowAndComesBack) {
     EXPECT_TRUE(wizard->chkAgain->isEnabled());
     EXPECT_TRUE(wizard->chkError->isEnabled());
     EXPECT_EQ(wizard->txtLogNow->text().toStdString(), "C:\\Docs\\ZT_Log.log");
+
+    // Back to the list and on again: the options page still names the log's real
+    // place, not the backup tree the run left in SourceRoot.
+    wizard->cmdBack->click();
+    wizard->cmdNext->click();
+    ASSERT_EQ(wizard->pagAll->currentIndex(), 2);
+    EXPECT_EQ(wizard->txtLogNow->text().toStdString(), "C:\\Docs\\ZT_Log.log");
 }
 
 TEST_F(WizardRunTest, PausedRunWaitsForContinue) {

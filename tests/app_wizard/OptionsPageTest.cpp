@@ -45,7 +45,7 @@ TEST_F(OptionsPageTest, ArrivingWithWordFilesDetectsTheTableFromTheFontName) {
     // Word and Rich Text together: the Office boxes, the HTML ones off.
     EXPECT_EQ(enabledBoxes(),
               (std::vector<bool>{true, true, true, true, true, true, false, false, false, false}));
-    EXPECT_EQ(form().txtLogNow->text(), QStringLiteral("c:\\word\\ZT_Log.log"));
+    EXPECT_EQ(form().txtLogNow->text(), QStringLiteral("C:\\Word\\ZT_Log.log"));
     EXPECT_TRUE(form().txtLogNow->isReadOnly());
     EXPECT_FALSE(form().chkError->isEnabled());
     EXPECT_FALSE(form().chkAgain->isEnabled());
