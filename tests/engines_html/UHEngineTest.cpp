@@ -261,6 +261,13 @@ const PageCase kPageCases[] = {
      {},
      "<font face=\".VnTime\">Vi\xD6t</font>",
      {"<font face=\"Times New Roman\">", "Vi\xD6t", "</font>"}},
+    // The font element is skipped, so the enclosing style element converts.
+    {"SkipFontFacesLeavesTextToAnEnclosingStyle",
+     {optIgnoreFontFace},
+     {},
+     "<span style=\"font-family:.VnTime\"><font face=\".VnTime\">\xB8</font></span>",
+     {"<span style=\"font-family:Times New Roman\">", "<font face=\"Times New Roman\">", "&#225;",
+      "</font>", "</span>"}},
     {"SkipStylesKeepsTextButReplacesFamily",
      {optIgnoreStyle},
      {},
@@ -305,6 +312,30 @@ const PageCase kPageCases[] = {
      "<font face=\".VnTime\" title=\".VnTime\"><font face=\".VnTimeH\">x</font></font>",
      {"<font face=\"Times New Roman\" title=\".VnTime\">", "<font face=\"Times New Roman\">", "X",
       "</font>", "</font>"}},
+    // An inner element in a font of no legacy table keeps its text as it is.
+    {"NonLegacyInnerFontProtectsItsText",
+     {},
+     {},
+     "<font face=.VnTime>\xB8<font face=Arial>\xB8</font>\xB8</font>",
+     {"<font face=\"Times New Roman\">", "&#225;", "<font face=Arial>", "\xB8", "</font>", "&#225;",
+      "</font>"}},
+    // Of two rules for one class the lower one counts; an element with a class
+    // attribute is looked up by its class only, not by its name.
+    {"FontClassLookup",
+     {},
+     {},
+     "<style>\n.vn { font-family: VNI-Times }\n.vn { font-family: .VnTime }\n"
+     "td { font-family: .VnTime }\n</style>\n"
+     "<span class=vn>\xB8</span><td class=other>\xB8</td><td>\xB8</td>",
+     {"<style>", ".vn { font-family: Times New Roman }", ".vn { font-family: Times New Roman }",
+      "td { font-family: Times New Roman }", "</style>", "<span class=vn>", "&#225;", "</span>",
+      "<td class=other>", "\xB8", "</td>", "<td>", "&#225;", "</td>"}},
+    // A line that is no UTF-8 on a UTF-8 page is converted as 8-bit text.
+    {"EightBitLineOnUtf8Page",
+     {},
+     {},
+     "\xEF\xBB\xBF<font face=.VnTime>Vi\xD6t</font>",
+     {"\xEF\xBB\xBF", "<font face=\"Times New Roman\">", "Vi&#7879;t", "</font>"}},
     {"LineBreakInCapitalsIsNoVoidTag",
      {},
      {},
