@@ -124,9 +124,10 @@ extern std::vector<TFontClass> FontClasses;
 // the font of the style-sheet rule it uses. Empty for closing tags.
 std::string GetTagFontName(std::uint8_t kind, std::uint8_t direction, std::string_view line);
 // The value of the first occurrence of name in the line, after separator.
-// A quoted value ends at its quote; an unquoted one at a blank or ",";
-// either ends at a double quote, ";", ">" or "}". Of a value holding "/" or
-// "\" only the part after the last one counts.
+// A quoted value ends at its quote, an unquoted one at a blank; either ends
+// at a double quote, ";", ">", "}" or ",", so of a font list only the first
+// name counts. Of a value holding "/" or "\" only the part after the last
+// one counts.
 std::string GetAttributeValue(std::string_view line, std::string_view name, char separator);
 // The legacy font of the font class a tag uses (by its class, else by its
 // element name); empty when none.

@@ -70,12 +70,7 @@ void CollectListMatches(std::string_view line, std::size_t pos, bool attribute,
             const char quote = line[pos];
             std::size_t close = line.find(quote, pos + 1);
             if (close == npos) close = std::min(line.find('>', pos + 1), line.size());
-            // The whole quoted text may be the name ("face='.VnTime, Arial'"
-            // read as one value), else each of its comma-separated names.
-            if (MatchWholeName(line, {pos + 1, close}, fontName, found)) {
-                matches.push_back(found);
-                pos = close;
-            }
+            // A quoted value may itself be a list ("face='.VnTime, Arial'").
             for (std::size_t itemBegin = pos + 1; itemBegin <= close;) {
                 std::size_t comma = line.find(',', itemBegin);
                 if (comma == npos || comma > close) comma = close;
@@ -150,13 +145,14 @@ std::string GetAttributeValue(std::string_view line, std::string_view name, char
     pos = SkipSpaces(line, pos + 1);
     char closing = ' ';
     if (pos < line.size() && (line[pos] == '"' || line[pos] == '\'')) closing = line[pos++];
-    // An unquoted value ends at a blank, and, being one name of a list, at
-    // a comma; "}" ends a value written inside a one-line rule.
+    // A value names one font: a comma ends it, quoted or not, so that the
+    // first name of a list is taken without the rest. An unquoted value ends
+    // at a blank; "}" ends a value written inside a one-line rule.
     std::size_t end = pos;
     while (end < line.size()) {
         const char c = line[end];
-        if (c == '"' || c == ';' || c == '>' || c == '}' || c == closing) break;
-        if (closing == ' ' && (c == ',' || c == '\t')) break;
+        if (c == '"' || c == ';' || c == '>' || c == '}' || c == ',' || c == closing) break;
+        if (closing == ' ' && c == '\t') break;
         ++end;
     }
     std::string_view value = TrimHtml(line.substr(pos, end - pos));
