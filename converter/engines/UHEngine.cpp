@@ -65,7 +65,7 @@ bool ConvertHtmlFile(const std::string& path) {
 void ResetHtmlState() {
     HtmlLines.clear();
     TagRecords.clear();
-    OpenTagStack.clear();
+    ClearOpenTags();
     LineDone.clear();
     FontClasses.clear();
 }

@@ -96,6 +96,7 @@ int FindOpenTag(std::string_view closingTag);
 void RemoveOpenTag(int position);
 void PushOpenTag(std::int32_t recordIndex);
 std::int32_t PopOpenTag();  // -1 on an empty stack
+void ClearOpenTags();
 // Writes HtmlLines, each followed by CR LF, to the target of CurrentPath (the
 // page's bytes unchanged for a UTF-16 page). False on any failure, with no
 // partial target left behind.

@@ -2,6 +2,7 @@
 // records' direction and closing form, the open-tag stack, and saving.
 #include <deque>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "Files.h"
 #include "Messages.h"
@@ -207,25 +208,49 @@ std::string ClosingTagOf(std::string_view text) {
     return "</" + std::string(text.substr(1, close));  // through the ">"
 }
 
+namespace {
+
+// How many open tags wait for each closing tag. A closing tag that nothing waits
+// for is answered at once instead of by a walk over the whole stack, so a page of
+// many unclosed tags and stray closing tags stays linear.
+std::unordered_map<std::string, int> OpenTagCounts;
+
+void CountOpenTag(std::int32_t recordIndex, int change) {
+    const std::string& closingTag = TagRecords.at(recordIndex).ClosingTag;
+    const int count = (OpenTagCounts[closingTag] += change);
+    if (count == 0) OpenTagCounts.erase(closingTag);
+}
+
+}  // namespace
+
 int FindOpenTag(std::string_view closingTag) {
+    if (!OpenTagCounts.contains(std::string(closingTag))) return -1;
     for (int pos = static_cast<int>(OpenTagStack.size()) - 1; pos >= 0; --pos)
         if (TagRecords.at(OpenTagStack[pos]).ClosingTag == closingTag) return pos;
     return -1;
 }
 
 void RemoveOpenTag(int position) {
+    CountOpenTag(OpenTagStack.at(position), -1);
     OpenTagStack.erase(OpenTagStack.begin() + position);
 }
 
 void PushOpenTag(std::int32_t recordIndex) {
+    CountOpenTag(recordIndex, +1);
     OpenTagStack.push_back(recordIndex);
 }
 
 std::int32_t PopOpenTag() {
     if (OpenTagStack.empty()) return -1;
     const std::int32_t top = OpenTagStack.back();
+    CountOpenTag(top, -1);
     OpenTagStack.pop_back();
     return top;
+}
+
+void ClearOpenTags() {
+    OpenTagStack.clear();
+    OpenTagCounts.clear();
 }
 
 bool SaveHtmlFile() {
