@@ -12,7 +12,7 @@
 #include "Form.h"
 #include "GraphicButton.h"
 #include "Messages.h"
-#include "UHEngine.h"  // WM_CONVERT_PROGRESS
+#include "State.h"
 #include "VRControls.h"
 
 namespace tavilo {

@@ -65,4 +65,10 @@ extern std::uint8_t AbortRequested;
 // lParam 0 when it was converted, 1 when it failed.
 constexpr unsigned WM_FILE_RESULT = win::WM_USER + 6;
 
+// Progress to ProgressWindow, sent (blocking) with win::SendMessage: (i, 0)
+// when file i of SelectedFiles starts; (0, stage + 256 * count) for stage
+// 1..4 of the current file; a first parameter equal to the number of files
+// fills the bars and closes the window.
+constexpr unsigned WM_CONVERT_PROGRESS = win::WM_USER + 3;
+
 }  // namespace tavilo

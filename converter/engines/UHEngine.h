@@ -23,12 +23,6 @@
 
 namespace tavilo {
 
-// Progress to ProgressWindow, sent (blocking) with win::SendMessage: (i, 0)
-// when file i of SelectedFiles starts; (0, stage + 256 * count) for stage
-// 1..4 of the current file; a first parameter equal to the number of files
-// fills the bars and closes the window.
-constexpr unsigned WM_CONVERT_PROGRESS = win::WM_USER + 3;
-
 // ---- page state (UHEnginePage.cpp) -----------------------------------------
 
 // A tag's direction.
