@@ -33,9 +33,23 @@ std::optional<struct stat> StatOf(const fs::path& host) {
     return st;
 }
 
+// The status of a resolved entry: what resolving learnt, when it could tell.
+std::optional<struct stat> StatOf(const detail::ResolvedPath& resolved) {
+    switch (resolved.entry) {
+        case detail::ResolvedPath::Entry::Exists:
+            return resolved.st;
+        case detail::ResolvedPath::Entry::Missing:
+            SetErrorFromErrno(ENOENT);
+            return std::nullopt;
+        case detail::ResolvedPath::Entry::Unknown:
+            break;
+    }
+    return StatOf(resolved.host);
+}
+
 std::optional<struct stat> StatOf(std::string_view path) {
-    const auto host = detail::Resolve(path);
-    return host ? StatOf(*host) : std::nullopt;
+    const auto resolved = detail::ResolveEntry(path);
+    return resolved ? StatOf(*resolved) : std::nullopt;
 }
 
 bool IsReadOnlyFile(const fs::path& host, const struct stat& st) {
@@ -66,8 +80,9 @@ std::optional<std::string> ReadAll(int fd) {
 
 // The checks every replacement of an existing file passes: not a folder, not
 // read-only. A missing target passes.
-bool MayReplace(const fs::path& host) {
-    const auto st = StatOf(host);
+bool MayReplace(const detail::ResolvedPath& resolved) {
+    const fs::path& host = resolved.host;
+    const auto st = StatOf(resolved);
     if (!st) return true;
     if (S_ISDIR(st->st_mode) || IsReadOnlyFile(host, *st)) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -78,9 +93,15 @@ bool MayReplace(const fs::path& host) {
 
 // Opens (creating) a file for writing under an exclusive lock and empties it; the
 // lock is taken before the truncation so that a held file is never damaged.
-Fd OpenForOverwrite(const fs::path& host) {
-    if (!MayReplace(host)) return Fd();
-    Fd fd = detail::OpenExclusive(host, O_WRONLY | O_CREAT);
+Fd OpenForOverwrite(const detail::ResolvedPath& resolved) {
+    if (!MayReplace(resolved)) return Fd();
+    // A file made here is empty already; emptying it anyway is not free, as the
+    // host file system then writes the file out as soon as it is closed.
+    if (resolved.entry == detail::ResolvedPath::Entry::Missing) {
+        Fd made = detail::OpenExclusive(resolved.host, O_WRONLY | O_CREAT | O_EXCL);
+        if (made.valid() || errno != EEXIST) return made;
+    }
+    Fd fd = detail::OpenExclusive(resolved.host, O_WRONLY | O_CREAT);
     if (fd.valid() && ::ftruncate(fd.get(), 0) != 0) {
         SetErrorFromErrno(errno);
         return Fd();
@@ -90,8 +111,11 @@ Fd OpenForOverwrite(const fs::path& host) {
 
 bool MarkArchived(const fs::path& host) {
     const auto st = StatOf(host);
-    return st && detail::StoreAttributes(host, *st,
-                                         detail::AttributesOf(host, *st) | FILE_ATTRIBUTE_ARCHIVE);
+    if (!st) return false;
+    const std::uint32_t attributes = detail::AttributesOf(host, *st);
+    // A new file reads as archived already.
+    if (attributes & FILE_ATTRIBUTE_ARCHIVE) return true;
+    return detail::StoreAttributes(host, *st, attributes | FILE_ATTRIBUTE_ARCHIVE);
 }
 
 bool Fail(unsigned error) {
@@ -108,7 +132,7 @@ bool SameEntry(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool CopyContent(const fs::path& from, const struct stat& source, const fs::path& to) {
+bool CopyContent(const fs::path& from, const struct stat& source, const detail::ResolvedPath& to) {
     Fd in = detail::OpenShared(from);
     if (!in.valid()) return false;
     Fd out = OpenForOverwrite(to);
@@ -164,8 +188,8 @@ bool ForceDirectories(std::string_view path) {
 }
 
 bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
-    const auto source = detail::Resolve(from);
-    const auto target = detail::Resolve(to);
+    const auto source = detail::ResolveEntry(from);
+    const auto target = detail::ResolveEntry(to);
     if (!source || !target) return false;
     const auto st = StatOf(*source);
     if (!st) return false;
@@ -175,19 +199,21 @@ bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
         // Copying a file onto itself would empty it before reading it.
         if (SameEntry(*existing, *st)) return Fail(ERROR_SHARING_VIOLATION);
     }
-    if (!CopyContent(*source, *st, *target)) return false;
-    const auto copied = StatOf(*target);
-    return copied && detail::StoreAttributes(*target, *copied, detail::AttributesOf(*source, *st));
+    if (!CopyContent(source->host, *st, *target)) return false;
+    const auto copied = StatOf(target->host);
+    return copied &&
+           detail::StoreAttributes(target->host, *copied, detail::AttributesOf(source->host, *st));
 }
 
 bool MoveFile(std::string_view from, std::string_view to) {
     const auto source = detail::Resolve(from);
-    const auto target = detail::Resolve(to);
-    if (!source || !target) return false;
+    const auto resolvedTarget = detail::ResolveEntry(to);
+    if (!source || !resolvedTarget) return false;
+    const fs::path* target = &resolvedTarget->host;
     struct stat st {};
     if (::lstat(source->c_str(), &st) != 0) return FailErrno(errno);
     fs::path destination = *target;
-    const auto existing = StatOf(*target);
+    const auto existing = StatOf(*resolvedTarget);
     // Renaming an entry to another spelling of its own name only changes its case.
     const bool caseChange = existing && *source == *target;
     if (caseChange) destination = target->parent_path() / ExtractFileName(to);
@@ -227,9 +253,10 @@ bool DeleteFile(std::string_view path) {
 }
 
 bool RemoveDirectory(std::string_view path) {
-    const auto host = detail::Resolve(path);
-    if (!host) return false;
-    const auto st = StatOf(*host);
+    const auto resolved = detail::ResolveEntry(path);
+    if (!resolved) return false;
+    const fs::path* host = &resolved->host;
+    const auto st = StatOf(*resolved);
     if (!st) return false;
     const bool readOnly = detail::AttributesOf(*host, *st) & FILE_ATTRIBUTE_READONLY;
     if (!S_ISDIR(st->st_mode) || readOnly || detail::IsDriveRoot(*host)) {
@@ -241,17 +268,17 @@ bool RemoveDirectory(std::string_view path) {
 }
 
 std::uint32_t GetFileAttributes(std::string_view path) {
-    const auto host = detail::Resolve(path);
-    if (!host) return INVALID_FILE_ATTRIBUTES;
-    const auto st = StatOf(*host);
-    return st ? detail::AttributesOf(*host, *st) : INVALID_FILE_ATTRIBUTES;
+    const auto resolved = detail::ResolveEntry(path);
+    if (!resolved) return INVALID_FILE_ATTRIBUTES;
+    const auto st = StatOf(*resolved);
+    return st ? detail::AttributesOf(resolved->host, *st) : INVALID_FILE_ATTRIBUTES;
 }
 
 bool SetFileAttributes(std::string_view path, std::uint32_t attributes) {
-    const auto host = detail::Resolve(path);
-    if (!host) return false;
-    const auto st = StatOf(*host);
-    return st && detail::StoreAttributes(*host, *st, attributes);
+    const auto resolved = detail::ResolveEntry(path);
+    if (!resolved) return false;
+    const auto st = StatOf(*resolved);
+    return st && detail::StoreAttributes(resolved->host, *st, attributes);
 }
 
 std::optional<FileTimes> GetFileTimes(std::string_view path) {
@@ -272,9 +299,10 @@ std::optional<FileTimes> GetFileTimes(std::string_view path) {
 }
 
 bool SetFileLastWriteTime(std::string_view path, FILETIME lastWrite) {
-    const auto host = detail::Resolve(path);
-    if (!host) return false;
-    const auto st = StatOf(*host);
+    const auto resolved = detail::ResolveEntry(path);
+    if (!resolved) return false;
+    const fs::path* host = &resolved->host;
+    const auto st = StatOf(*resolved);
     if (!st) return false;
     if (IsReadOnlyFile(*host, *st)) return Fail(ERROR_ACCESS_DENIED);
     const struct timespec times[2] = {{0, UTIME_OMIT}, detail::FromFileTime(lastWrite)};
@@ -283,9 +311,10 @@ bool SetFileLastWriteTime(std::string_view path, FILETIME lastWrite) {
 }
 
 std::optional<std::string> ReadWholeFile(std::string_view path) {
-    const auto host = detail::Resolve(path);
-    if (!host) return std::nullopt;
-    const auto st = StatOf(*host);
+    const auto resolved = detail::ResolveEntry(path);
+    if (!resolved) return std::nullopt;
+    const fs::path* host = &resolved->host;
+    const auto st = StatOf(*resolved);
     if (!st) return std::nullopt;
     if (!S_ISREG(st->st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -299,20 +328,21 @@ std::optional<std::string> ReadWholeFile(std::string_view path) {
 }
 
 bool WriteWholeFile(std::string_view path, std::string_view data) {
-    const auto host = detail::Resolve(path);
-    if (!host) return false;
-    Fd fd = OpenForOverwrite(*host);
+    const auto resolved = detail::ResolveEntry(path);
+    if (!resolved) return false;
+    Fd fd = OpenForOverwrite(*resolved);
     if (!fd.valid()) return false;
     if (!WriteAll(fd.get(), data)) return Fail(ERROR_ACCESS_DENIED);
-    return MarkArchived(*host);
+    return MarkArchived(resolved->host);
 }
 
 DenyWriteLock::DenyWriteLock(std::string_view path) : DenyWriteLock(path, false) {}
 
 DenyWriteLock::DenyWriteLock(std::string_view path, bool denyReading) {
-    const auto host = detail::Resolve(path);
-    if (!host) return;
-    const auto st = StatOf(*host);
+    const auto resolved = detail::ResolveEntry(path);
+    if (!resolved) return;
+    const fs::path* host = &resolved->host;
+    const auto st = StatOf(*resolved);
     if (!st) return;
     if (!S_ISREG(st->st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);

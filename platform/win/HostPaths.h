@@ -2,7 +2,10 @@
 // process code. Not for use outside this folder.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,11 +15,32 @@
 
 namespace win::detail {
 
+// The current drive map (see MappedDrives), shared rather than copied.
+std::shared_ptr<const std::vector<Drive>> CurrentDrives();
+
+// The path with every link and "."/".." resolved as far as it exists, without a
+// trailing "/"; lexically normal when it cannot be resolved.
+std::filesystem::path Canonical(const std::filesystem::path& path);
+
+// True when path equals root or lies below it, compared component by component.
+bool IsUnder(const std::filesystem::path& path, const std::filesystem::path& root);
+
 // Records the error of the current call for GetLastError().
 void SetLastError(unsigned error);
 
 // ToHostPath, with ERROR_PATH_NOT_FOUND or ERROR_INVALID_NAME recorded on failure.
 std::optional<std::filesystem::path> Resolve(std::string_view windowsPath);
+
+// A resolved path with what resolving it learnt of its entry, so that the first
+// look at the entry costs no further path walk.
+struct ResolvedPath {
+    enum class Entry { Unknown, Exists, Missing };
+    std::filesystem::path host;
+    Entry entry = Entry::Unknown;
+    struct stat st {};  // the entry's status, links followed, when it Exists
+};
+// Resolve, keeping what was learnt of the entry.
+std::optional<ResolvedPath> ResolveEntry(std::string_view windowsPath);
 
 // ToWindowsPath against a drive map already read.
 std::optional<std::string> ToWindowsPath(const std::vector<Drive>& drives,

@@ -2,9 +2,10 @@
 //
 // The suite works with Windows paths ("C:\Tavilo\", "d:\docs\a.doc"); this layer
 // maps each drive letter to a host folder. The map comes from TAVILO_DRIVES, for
-// example "C=/srv/c;H=/home/me", read anew on every call so that tests can point it
-// at a temporary folder. Unset, C: is $XDG_DATA_HOME/tavilo/drive_c (created on
-// first use with WINDOWS\, WINDOWS\Fonts\ and WINDOWS\Temp\) and H: is $HOME.
+// example "C=/srv/c;H=/home/me", looked at on every call so that tests can point it
+// at a temporary folder (the parsed map is kept while its text stays the same). Unset, C: is
+// $XDG_DATA_HOME/tavilo/drive_c (created on first use with WINDOWS\, WINDOWS\Fonts\ and
+// WINDOWS\Temp\) and H: is $HOME.
 //
 // Names resolve case-insensitively (A-Z/a-z only), component by component: an
 // existing entry keeps its own case, a missing one takes the case given. Relative

@@ -149,6 +149,9 @@ TEST_F(FilesTest, WholeFilesKeepEveryByte) {
     const std::string bytes("a\0b\xFF\r\n", 6);
     ASSERT_TRUE(WriteWholeFile("C:\\bin.dat", bytes));
     EXPECT_EQ(ReadWholeFile("C:\\BIN.DAT"), bytes);
+    ASSERT_TRUE(WriteWholeFile("C:\\Bin.Dat", "xy"));  // the same file, emptied first
+    EXPECT_EQ(ReadWholeFile("C:\\bin.dat"), "xy");
+    EXPECT_FALSE(fs::exists(hostRoot() / "Bin.Dat"));
     EXPECT_FALSE(WriteWholeFile("C:\\missing\\x.dat", bytes));
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
     EXPECT_FALSE(ReadWholeFile("C:\\missing.dat"));

@@ -75,10 +75,29 @@ TEST_F(PathsTest, ResolvesEveryComponentIgnoringCase) {
 
 TEST_F(PathsTest, SymbolicLinkOutOfEveryDriveIsRefused) {
     fs::create_directory_symlink("/etc", hostRoot('C') / "escape");
-    EXPECT_FALSE(win::ToHostPath("C:\\escape\\passwd"));
-    EXPECT_FALSE(win::FileExists("C:\\escape\\passwd"));
+    fs::create_symlink("/etc/passwd", hostRoot('C') / "passwd.lnk");
     fs::create_directory_symlink(hostRoot('D'), hostRoot('C') / "to_d");
-    EXPECT_TRUE(win::ToHostPath("C:\\to_d\\x"));
+    writeFile("C:\\docs\\a.txt", "x");
+    fs::create_symlink(hostRoot('C') / "docs" / "a.txt", hostRoot('C') / "docs" / "b.lnk");
+    struct Case {
+        const char* windowsPath;
+        bool resolves;
+    };
+    const Case cases[] = {
+        {"C:\\escape\\passwd", false},
+        {"C:\\ESCAPE\\passwd", false},   // the link found ignoring case
+        {"C:\\escape", false},           // the link itself
+        {"C:\\escape\\new.txt", false},  // a name still to be made behind the link
+        {"C:\\PASSWD.LNK", false},
+        {"C:\\to_d\\x", true},      // into another drive
+        {"C:\\docs\\B.LNK", true},  // within the drive
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windowsPath);
+        EXPECT_EQ(win::ToHostPath(c.windowsPath).has_value(), c.resolves);
+    }
+    EXPECT_FALSE(win::FileExists("C:\\escape\\passwd"));
+    EXPECT_EQ(win::ReadWholeFile("C:\\docs\\b.lnk"), "x");
 }
 
 TEST_F(PathsTest, HostPathsMapBackOnlyInsideADrive) {

@@ -1,0 +1,248 @@
+#include "FolderIndex.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "CodePage.h"
+
+namespace win::detail {
+
+namespace {
+
+// A folder is watched for entries coming and going, and for its own end.
+constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// Enough for the folders a run works in at once, far below the host's watch limit.
+constexpr std::size_t kMaxFolders = 64;
+
+// Calls fn(name) for every entry of the open folder but "." and "..". False when
+// the folder cannot be read.
+template <typename Fn>
+bool ForEachEntry(int folderFd, Fn&& fn) {
+    DIR* dir = ::fdopendir(folderFd);
+    if (!dir) {
+        ::close(folderFd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") fn(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+std::optional<std::string> ScanFolder(std::string_view folder, std::string_view name) {
+    const int fd = ::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> best;
+    ForEachEntry(fd, [&](std::string_view entry) {
+        if (SameText(entry, name) && (!best || entry < *best)) best = std::string(entry);
+    });
+    return best;
+}
+
+// The names of one folder grouped by their lower-case form.
+class NameIndex {
+  public:
+    void Add(std::string_view name) {
+        auto& spellings = byFolded_[LowerCase(name)];
+        if (std::find(spellings.begin(), spellings.end(), name) == spellings.end())
+            spellings.emplace_back(name);
+    }
+    void Remove(std::string_view name) {
+        const auto found = byFolded_.find(LowerCase(name));
+        if (found == byFolded_.end()) return;
+        auto& spellings = found->second;
+        spellings.erase(std::remove(spellings.begin(), spellings.end(), name), spellings.end());
+        if (spellings.empty()) byFolded_.erase(found);
+    }
+    std::optional<std::string> Find(std::string_view name) const {
+        const auto found = byFolded_.find(LowerCase(name));
+        if (found == byFolded_.end()) return std::nullopt;
+        return *std::min_element(found->second.begin(), found->second.end());
+    }
+
+  private:
+    std::unordered_map<std::string, std::vector<std::string>> byFolded_;
+};
+
+// Name indexes of recently searched folders, kept exact by inotify: the kernel
+// queues an event before the call that changed a folder returns, so draining the
+// queue before each look-up shows every change made so far by any process.
+// Without inotify every look-up reads the folder.
+class FolderIndexes {
+  public:
+    FolderIndexes() = default;
+    FolderIndexes(const FolderIndexes&) = delete;
+    FolderIndexes& operator=(const FolderIndexes&) = delete;
+    ~FolderIndexes() {
+        if (fd_ >= 0 && owner_ == ::getpid()) ::close(fd_);
+    }
+
+    std::optional<std::string> Find(std::string_view folder, std::string_view name) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!WatcherReady()) return ScanFolder(folder, name);
+        Drain();
+        struct stat st {};
+        const std::string key(folder);
+        if (::stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+        Folder* indexed = Indexed(key, st);
+        if (!indexed) return ScanFolder(folder, name);
+        indexed->lastUse = ++useClock_;
+        return indexed->names.Find(name);
+    }
+
+  private:
+    struct Folder {
+        int watch = -1;
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::uint64_t lastUse = 0;
+        NameIndex names;
+    };
+
+    // A child made by fork() shares the parent's queue: reading it would steal
+    // the parent's events, so the child starts over with its own.
+    bool WatcherReady() {
+        const pid_t pid = ::getpid();
+        if (pid != owner_) {
+            if (fd_ >= 0) ::close(fd_);
+            folders_.clear();
+            folderOfWatch_.clear();
+            owner_ = pid;
+            fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        }
+        return fd_ >= 0;
+    }
+
+    // The index of the folder at key when it is the folder st describes; built
+    // when missing. nullptr when the folder cannot be watched or read.
+    Folder* Indexed(const std::string& key, const struct stat& st) {
+        const auto found = folders_.find(key);
+        if (found != folders_.end()) {
+            if (found->second.device == st.st_dev && found->second.inode == st.st_ino)
+                return &found->second;
+            Forget(key, true);
+        }
+        if (folders_.size() >= kMaxFolders) ForgetLeastUsed();
+        return Build(key);
+    }
+
+    // Watching starts before the folder is read: a change that the reading misses
+    // is in the queue, and replaying it over the names read gives the same state.
+    Folder* Build(const std::string& key) {
+        const int watch = ::inotify_add_watch(fd_, key.c_str(), kWatchMask);
+        if (watch < 0) return nullptr;
+        // Two paths to one folder (a link, a bind mount) share one watch.
+        if (const auto other = folderOfWatch_.find(watch); other != folderOfWatch_.end())
+            Forget(std::string(other->second), false);
+        Folder folder;
+        folder.watch = watch;
+        const int fd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st {};
+        const bool read = fd >= 0 && ::fstat(fd, &st) == 0 &&
+                          ForEachEntry(fd, [&](std::string_view name) { folder.names.Add(name); });
+        if (fd >= 0 && !read) ::close(fd);
+        if (!read) {
+            ::inotify_rm_watch(fd_, watch);
+            return nullptr;
+        }
+        folder.device = st.st_dev;
+        folder.inode = st.st_ino;
+        folderOfWatch_[watch] = key;
+        folders_[key] = std::move(folder);
+        // Changes made while the folder was read; one may have ended the folder.
+        Drain();
+        const auto kept = folders_.find(key);
+        return kept == folders_.end() ? nullptr : &kept->second;
+    }
+
+    void Forget(const std::string& key, bool removeWatch) {
+        const auto found = folders_.find(key);
+        if (found == folders_.end()) return;
+        if (removeWatch) ::inotify_rm_watch(fd_, found->second.watch);
+        folderOfWatch_.erase(found->second.watch);
+        folders_.erase(found);
+    }
+
+    void ForgetLeastUsed() {
+        const auto oldest = std::min_element(
+            folders_.begin(), folders_.end(),
+            [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+        if (oldest != folders_.end()) Forget(std::string(oldest->first), true);
+    }
+
+    void ForgetAll() {
+        for (const auto& [key, folder] : folders_) ::inotify_rm_watch(fd_, folder.watch);
+        folders_.clear();
+        folderOfWatch_.clear();
+    }
+
+    void Drain() {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                Apply(*event);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    void Apply(const inotify_event& event) {
+        if (event.mask & IN_Q_OVERFLOW) {
+            ForgetAll();  // events were lost: no index can be trusted
+            return;
+        }
+        const auto watched = folderOfWatch_.find(event.wd);
+        if (watched == folderOfWatch_.end()) return;
+        const std::string key = watched->second;
+        if (event.mask & (IN_IGNORED | IN_UNMOUNT)) {
+            Forget(key, false);
+            return;
+        }
+        if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+            Forget(key, true);
+            return;
+        }
+        const auto folder = folders_.find(key);
+        if (folder == folders_.end() || event.len == 0) return;
+        const std::string_view name(event.name);  // padded with NULs to len
+        if (event.mask & (IN_CREATE | IN_MOVED_TO)) folder->second.names.Add(name);
+        if (event.mask & (IN_DELETE | IN_MOVED_FROM)) folder->second.names.Remove(name);
+    }
+
+    std::mutex mutex_;
+    int fd_ = -1;
+    pid_t owner_ = 0;
+    std::uint64_t useClock_ = 0;
+    std::unordered_map<std::string, Folder> folders_;
+    std::unordered_map<int, std::string> folderOfWatch_;
+};
+
+FolderIndexes& Indexes() {
+    static FolderIndexes indexes;
+    return indexes;
+}
+
+}  // namespace
+
+std::optional<std::string> FindEntryIgnoringCase(std::string_view folder, std::string_view name) {
+    return Indexes().Find(folder, name);
+}
+
+}  // namespace win::detail

@@ -1,0 +1,17 @@
+// Internal to platform/win: finding a folder entry by a name spelled with any
+// A-Z case. Not for use outside this folder.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace win::detail {
+
+// The name of the entry of the host folder whose name equals name ignoring A-Z
+// case; the first in byte order when the host holds several spellings, so the
+// answer does not depend on the order the folder lists them in. nullopt when there
+// is none or the folder cannot be read.
+std::optional<std::string> FindEntryIgnoringCase(std::string_view folder, std::string_view name);
+
+}  // namespace win::detail

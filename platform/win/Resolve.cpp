@@ -1,0 +1,213 @@
+// Resolution of Windows drive paths to host paths.
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#include "Files.h"
+#include "FolderIndex.h"
+#include "HostPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace win {
+
+namespace {
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+char UpperLetter(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+// Characters that Windows does not allow inside a name.
+bool IsValidComponent(std::string_view name) {
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 ||
+               std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
+    });
+}
+
+// Splits the part after "X:" into components, folding "." and "..".
+std::optional<std::vector<std::string>> SplitComponents(std::string_view rest) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        std::size_t end = start;
+        while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+        const std::string_view part = rest.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            if (!IsValidComponent(part)) return std::nullopt;
+            parts.emplace_back(part);
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+const Drive* FindDrive(const std::vector<Drive>& drives, char letter) {
+    auto it = std::find_if(drives.begin(), drives.end(),
+                           [&](const Drive& d) { return d.letter == UpperLetter(letter); });
+    return it == drives.end() ? nullptr : &*it;
+}
+
+void AppendComponent(std::string& host, std::string_view name) {
+    if (host.back() != '/') host += '/';
+    host += name;
+}
+
+// A path resolved component by component: the host spelling, whether a symbolic
+// link lay on the way, and what the walk learnt of the final entry.
+struct Walk {
+    std::string host;
+    bool metLink = false;
+    detail::ResolvedPath::Entry entry = detail::ResolvedPath::Entry::Unknown;
+    struct stat st {};
+};
+
+using Entry = detail::ResolvedPath::Entry;
+
+// Resolves parts[from..] below the folder walk.host. Each component costs one
+// lstat when it exists as spelled; only a name that is not there as spelled is
+// looked up ignoring case. Once a component is missing (or is no folder) the rest
+// keep the case given. missingAsSpelled: parts[from] is known not to exist as
+// spelled, so its lstat is skipped.
+void WalkFrom(Walk& walk, const std::vector<std::string>& parts, std::size_t from,
+              bool missingAsSpelled) {
+    bool inFolder = true;
+    walk.entry = Entry::Unknown;
+    for (std::size_t i = from; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        const bool last = i + 1 == parts.size();
+        const std::size_t folderEnd = walk.host.size();
+        AppendComponent(walk.host, part);
+        if (!inFolder) continue;
+        struct stat st {};
+        const bool skipLstat = missingAsSpelled && i == from;
+        if (skipLstat || ::lstat(walk.host.c_str(), &st) != 0) {
+            const bool missing = skipLstat || errno == ENOENT;
+            const std::optional<std::string> found =
+                missing ? detail::FindEntryIgnoringCase(
+                              std::string_view(walk.host).substr(0, folderEnd), part)
+                        : std::nullopt;
+            if (found) {
+                walk.host.resize(folderEnd);
+                AppendComponent(walk.host, *found);
+            } else if (last && missing) {
+                walk.entry = Entry::Missing;
+            }
+            if (!found || ::lstat(walk.host.c_str(), &st) != 0) {
+                inFolder = false;
+                continue;
+            }
+        }
+        if (S_ISLNK(st.st_mode)) {
+            walk.metLink = true;
+            if (::stat(walk.host.c_str(), &st) != 0) {
+                inFolder = false;
+                continue;
+            }
+        }
+        inFolder = S_ISDIR(st.st_mode);
+        if (last) {
+            walk.entry = Entry::Exists;
+            walk.st = st;
+        }
+    }
+}
+
+enum class Probe { Exists, Missing, Unknown };
+
+// Whether the host path exists exactly as spelled with no symbolic link on the
+// way, in one path walk; its status goes to st when given. Unknown when a link is
+// met or the host cannot tell.
+Probe ProbeWithoutLinks(const std::string& host, struct stat* st) {
+    static std::atomic<bool> unsupported{false};
+    if (unsupported.load(std::memory_order_relaxed)) return Probe::Unknown;
+    struct open_how how {};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+    if (fd < 0) {
+        if (errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG)
+            unsupported.store(true, std::memory_order_relaxed);
+        return errno == ENOENT ? Probe::Missing : Probe::Unknown;
+    }
+    const bool known = !st || ::fstat(static_cast<int>(fd), st) == 0;
+    ::close(static_cast<int>(fd));
+    return known ? Probe::Exists : Probe::Unknown;
+}
+
+// Most paths exist exactly as spelled (a file being read), or all but their last
+// component does (a file about to be written): one or two probes settle those;
+// anything else is walked component by component.
+Walk WalkComponents(const std::string& root, const std::vector<std::string>& parts) {
+    Walk walk{root};
+    for (const std::string& part : parts) AppendComponent(walk.host, part);
+    const Probe whole = ProbeWithoutLinks(walk.host, &walk.st);
+    if (whole == Probe::Exists) {
+        walk.entry = Entry::Exists;
+        return walk;
+    }
+    if (whole == Probe::Missing && !parts.empty()) {
+        walk.host.resize(walk.host.size() - parts.back().size());
+        if (ProbeWithoutLinks(walk.host, nullptr) == Probe::Exists) {
+            if (walk.host.size() > 1) walk.host.pop_back();  // the "/" before the name
+            WalkFrom(walk, parts, parts.size() - 1, true);
+            return walk;
+        }
+    }
+    walk.host = root;
+    WalkFrom(walk, parts, 0, false);
+    return walk;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::optional<ResolvedPath> ResolveEntry(std::string_view windowsPath) {
+    if (!IsDrivePath(windowsPath)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return std::nullopt;
+    }
+    const auto drives = CurrentDrives();
+    const Drive* drive = FindDrive(*drives, windowsPath[0]);
+    const auto parts = SplitComponents(windowsPath.substr(2));
+    if (!drive || !parts) {
+        SetLastError(drive ? ERROR_INVALID_NAME : ERROR_PATH_NOT_FOUND);
+        return std::nullopt;
+    }
+    Walk walk = WalkComponents(drive->hostRoot.native(), *parts);
+    // Without a link on the way the path lies lexically under its canonical root;
+    // a link inside a drive must not lead out of every drive.
+    if (walk.metLink) {
+        const fs::path canonical = Canonical(walk.host);
+        const bool inside = std::any_of(drives->begin(), drives->end(), [&](const Drive& d) {
+            return IsUnder(canonical, d.hostRoot);
+        });
+        if (!inside) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return std::nullopt;
+        }
+    }
+    return ResolvedPath{fs::path(std::move(walk.host)), walk.entry, walk.st};
+}
+
+std::optional<fs::path> Resolve(std::string_view windowsPath) {
+    auto resolved = ResolveEntry(windowsPath);
+    if (!resolved) return std::nullopt;
+    return std::move(resolved->host);
+}
+
+}  // namespace detail
+
+}  // namespace win

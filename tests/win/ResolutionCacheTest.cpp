@@ -1,0 +1,163 @@
+// What path resolution remembers between calls (the drive map, folder name
+// indexes) must never hide a change: changes made by another process, or to the
+// drive map, show in the very next call.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "Files.h"
+#include "Paths.h"
+#include "testing/TempDrive.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs change in a child process and waits for it, so the change is made by
+// another process and is complete when this returns.
+void InAnotherProcess(const std::function<bool()>& change) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(change() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+bool Touch(const fs::path& path) {
+    return static_cast<bool>(std::ofstream(path));
+}
+bool Rename(const fs::path& from, const fs::path& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+bool MakeFolder(const fs::path& path) {
+    return fs::create_directory(path);
+}
+
+class ResolutionCacheTest : public win::testing::TempDriveTest {
+  protected:
+    // The host path relative to C:'s root, as resolution gives it.
+    std::string resolved(const char* windowsPath) const {
+        const auto host = win::ToHostPath(windowsPath);
+        return host ? host->lexically_relative(hostRoot()).string() : "<refused>";
+    }
+};
+
+TEST_F(ResolutionCacheTest, ChangesByAnotherProcessShowInTheNextCall) {
+    struct Case {
+        const char* name;
+        const char* existing;  // files made first, relative to C:'s root
+        const char* lookup;    // looked up before and after the change
+        const char* before;
+        std::function<bool(const fs::path& root)> change;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"created", nullptr, "C:\\docs\\REPORT.TXT", "docs/REPORT.TXT",
+         [](const fs::path& r) { return Touch(r / "docs/report.txt"); }, "docs/report.txt"},
+        {"removed", "docs/report.txt", "C:\\docs\\REPORT.TXT", "docs/report.txt",
+         [](const fs::path& r) { return fs::remove(r / "docs/report.txt"); }, "docs/REPORT.TXT"},
+        {"renamed", "docs/report.txt", "C:\\docs\\REPORT.TXT", "docs/report.txt",
+         [](const fs::path& r) { return Rename(r / "docs/report.txt", r / "docs/Report.Txt"); },
+         "docs/Report.Txt"},
+        {"moved away", "docs/report.txt", "C:\\docs\\REPORT.TXT", "docs/report.txt",
+         [](const fs::path& r) { return Rename(r / "docs/report.txt", r / "report.txt"); },
+         "docs/REPORT.TXT"},
+        {"a second spelling", "docs/report.txt", "C:\\docs\\Report.txt", "docs/report.txt",
+         [](const fs::path& r) { return Touch(r / "docs/REPORT.TXT"); },
+         "docs/REPORT.TXT"},  // the first in byte order wins
+        {"folder replaced", "docs/report.txt", "C:\\DOCS\\REPORT.TXT", "docs/report.txt",
+         [](const fs::path& r) {
+             return Rename(r / "docs", r / "old") && MakeFolder(r / "docs") &&
+                    Touch(r / "docs/Report.txt");
+         },
+         "docs/Report.txt"},
+        {"parent renamed", "a/b/report.txt", "C:\\a\\b\\REPORT.TXT", "a/b/report.txt",
+         [](const fs::path& r) {
+             return Rename(r / "a", r / "x") && fs::create_directories(r / "a/b") &&
+                    Touch(r / "a/b/Report.txt");
+         },
+         "a/b/Report.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = hostRoot() / c.name;
+        fs::create_directories(root / "docs");
+        const std::string drive = "C=" + root.string();
+        ::setenv("TAVILO_DRIVES", drive.c_str(), 1);
+        if (c.existing) {
+            fs::create_directories((root / c.existing).parent_path());
+            ASSERT_TRUE(Touch(root / c.existing));
+        }
+        const auto relative = [&] {
+            const auto host = win::ToHostPath(c.lookup);
+            return host ? host->lexically_relative(root).string() : "<refused>";
+        };
+        EXPECT_EQ(relative(), c.before);
+        EXPECT_EQ(relative(), c.before);  // asked twice: now from what was remembered
+        InAnotherProcess([&] { return c.change(root); });
+        EXPECT_EQ(relative(), c.after);
+    }
+}
+
+TEST_F(ResolutionCacheTest, FileRulesSeeFilesOfAnotherProcessAtOnce) {
+    writeFile("C:\\docs\\keep.txt", "x");
+    EXPECT_FALSE(win::FileExists("C:\\DOCS\\NEW.TXT"));
+    InAnotherProcess([&] { return Touch(hostRoot() / "docs" / "new.txt"); });
+    EXPECT_TRUE(win::FileExists("C:\\DOCS\\NEW.TXT"));
+    // A move never replaces a file, also one that appeared a moment ago.
+    EXPECT_FALSE(win::MoveFile("C:\\docs\\keep.txt", "C:\\docs\\New.txt"));
+    EXPECT_EQ(win::GetLastError(), win::ERROR_ALREADY_EXISTS);
+    InAnotherProcess([&] { return fs::remove(hostRoot() / "docs" / "new.txt"); });
+    EXPECT_FALSE(win::FileExists("C:\\DOCS\\NEW.TXT"));
+    EXPECT_TRUE(win::MoveFile("C:\\docs\\keep.txt", "C:\\docs\\New.txt"));
+    EXPECT_TRUE(fs::exists(hostRoot() / "docs" / "New.txt"));
+}
+
+TEST_F(ResolutionCacheTest, DriveMapChangesAreHonouredInTheNextCall) {
+    const fs::path other = hostRoot() / "other";
+    fs::create_directories(other / "Data");
+    const std::string original = std::getenv("TAVILO_DRIVES");
+    EXPECT_EQ(resolved("C:\\data"), "data");
+
+    ::setenv("TAVILO_DRIVES", ("C=" + other.string()).c_str(), 1);
+    const auto moved = win::ToHostPath("C:\\data");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, other / "Data");
+    EXPECT_EQ(win::MappedDrives().front().hostRoot, other);
+
+    ::setenv("TAVILO_DRIVES", ("D=" + other.string()).c_str(), 1);
+    EXPECT_FALSE(win::ToHostPath("C:\\data"));
+    EXPECT_TRUE(win::DirectoryExists("D:\\DATA"));
+
+    ::setenv("TAVILO_DRIVES", original.c_str(), 1);
+    EXPECT_EQ(resolved("C:\\data"), "data");
+    EXPECT_FALSE(win::DirectoryExists("D:\\DATA"));
+}
+
+TEST(DefaultDriveMap, FollowsHomeChangedBetweenCalls) {
+    win::testing::ScopedTempDrives scratch;  // restores TAVILO_DRIVES
+    const fs::path first = scratch.hostRoot() / "first";
+    const fs::path second = scratch.hostRoot() / "second";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    const char* oldHome = std::getenv("HOME");
+    const std::string home = oldHome ? oldHome : "";
+    ::unsetenv("TAVILO_DRIVES");
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", first.c_str(), 1);
+    EXPECT_EQ(win::ToHostPath("H:\\x"), first / "x");
+    ::setenv("HOME", second.c_str(), 1);
+    EXPECT_EQ(win::ToHostPath("H:\\x"), second / "x");
+    EXPECT_TRUE(fs::is_directory(second / ".local/share/tavilo/drive_c/WINDOWS/Temp"));
+    oldHome ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
+}
+
+}  // namespace
