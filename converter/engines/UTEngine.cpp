@@ -1,5 +1,6 @@
 #include "UTEngine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,20 @@ std::size_t PieceEnd(std::string_view text, std::size_t start) {
     return end;
 }
 
+// Opens a file for writing from an empty start, like fopen "wb". The file was
+// just made empty: emptying it again would make the host file system write it
+// out as soon as it is closed, which costs more than the conversion.
+std::FILE* OpenEmptied(const std::filesystem::path& host) {
+    const int fd = ::open(host.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &info) == 0 && (info.st_size == 0 || ::ftruncate(fd, 0) == 0))
+        file = ::fdopen(fd, "wb");
+    if (!file) ::close(fd);
+    return file;
+}
+
 // An open target file that is removed again unless the write is committed.
 class TargetWriter {
   public:
@@ -79,7 +94,7 @@ class TargetWriter {
         created_ = true;
         const auto host = win::ToHostPath(target);
         if (!host) throw std::runtime_error("target not on a mapped drive: " + target);
-        file_.reset(std::fopen(host->c_str(), "wb"));
+        file_.reset(OpenEmptied(*host));
         if (!file_) throw std::runtime_error("cannot open " + target);
     }
     TargetWriter(const TargetWriter&) = delete;
