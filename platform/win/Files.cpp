@@ -206,12 +206,19 @@ bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
 }
 
 bool MoveFile(std::string_view from, std::string_view to) {
-    const auto source = detail::Resolve(from);
+    const auto resolvedSource = detail::ResolveEntry(from);
     const auto resolvedTarget = detail::ResolveEntry(to);
-    if (!source || !resolvedTarget) return false;
+    if (!resolvedSource || !resolvedTarget) return false;
+    const fs::path* source = &resolvedSource->host;
     const fs::path* target = &resolvedTarget->host;
     struct stat st {};
-    if (::lstat(source->c_str(), &st) != 0) return FailErrno(errno);
+    // The entry itself is moved, not what a link leads to.
+    const bool known =
+        resolvedSource->linkFree && resolvedSource->entry == detail::ResolvedPath::Entry::Exists;
+    if (known)
+        st = resolvedSource->st;
+    else if (::lstat(source->c_str(), &st) != 0)
+        return FailErrno(errno);
     fs::path destination = *target;
     const auto existing = StatOf(*resolvedTarget);
     // Renaming an entry to another spelling of its own name only changes its case.

@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
@@ -77,26 +79,39 @@ class NameIndex {
     std::unordered_map<std::string, std::vector<std::string>> byFolded_;
 };
 
+// Set in a child made by fork(), which shares its parent's inotify queue.
+std::atomic<bool> forkedChild{false};
+
 // Name indexes of recently searched folders, kept exact by inotify: the kernel
 // queues an event before the call that changed a folder returns, so draining the
 // queue before each look-up shows every change made so far by any process.
 // Without inotify every look-up reads the folder.
 class FolderIndexes {
   public:
-    FolderIndexes() = default;
+    FolderIndexes() {
+        static std::once_flag registered;
+        std::call_once(registered,
+                       [] { ::pthread_atfork(nullptr, nullptr, [] { forkedChild.store(true); }); });
+    }
     FolderIndexes(const FolderIndexes&) = delete;
     FolderIndexes& operator=(const FolderIndexes&) = delete;
     ~FolderIndexes() {
-        if (fd_ >= 0 && owner_ == ::getpid()) ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
 
-    std::optional<std::string> Find(std::string_view folder, std::string_view name) {
+    std::optional<std::string> Find(std::string_view folder, std::string_view name,
+                                    const struct stat* folderStatus) {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (!WatcherReady()) return ScanFolder(folder, name);
         Drain();
         struct stat st {};
         const std::string key(folder);
-        if (::stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+        if (folderStatus) {
+            st = *folderStatus;
+        } else if (::stat(key.c_str(), &st) != 0) {
+            return std::nullopt;
+        }
+        if (!S_ISDIR(st.st_mode)) return std::nullopt;
         Folder* indexed = Indexed(key, st);
         if (!indexed) return ScanFolder(folder, name);
         indexed->lastUse = ++useClock_;
@@ -115,12 +130,11 @@ class FolderIndexes {
     // A child made by fork() shares the parent's queue: reading it would steal
     // the parent's events, so the child starts over with its own.
     bool WatcherReady() {
-        const pid_t pid = ::getpid();
-        if (pid != owner_) {
+        if (!started_ || forkedChild.exchange(false)) {
             if (fd_ >= 0) ::close(fd_);
             folders_.clear();
             folderOfWatch_.clear();
-            owner_ = pid;
+            started_ = true;
             fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         }
         return fd_ >= 0;
@@ -228,7 +242,7 @@ class FolderIndexes {
 
     std::mutex mutex_;
     int fd_ = -1;
-    pid_t owner_ = 0;
+    bool started_ = false;
     std::uint64_t useClock_ = 0;
     std::unordered_map<std::string, Folder> folders_;
     std::unordered_map<int, std::string> folderOfWatch_;
@@ -241,8 +255,9 @@ FolderIndexes& Indexes() {
 
 }  // namespace
 
-std::optional<std::string> FindEntryIgnoringCase(std::string_view folder, std::string_view name) {
-    return Indexes().Find(folder, name);
+std::optional<std::string> FindEntryIgnoringCase(std::string_view folder, std::string_view name,
+                                                 const struct stat* folderStatus) {
+    return Indexes().Find(folder, name, folderStatus);
 }
 
 }  // namespace win::detail

@@ -2,6 +2,8 @@
 // A-Z case. Not for use outside this folder.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +13,9 @@ namespace win::detail {
 // The name of the entry of the host folder whose name equals name ignoring A-Z
 // case; the first in byte order when the host holds several spellings, so the
 // answer does not depend on the order the folder lists them in. nullopt when there
-// is none or the folder cannot be read.
-std::optional<std::string> FindEntryIgnoringCase(std::string_view folder, std::string_view name);
+// is none or the folder cannot be read. folderStatus: the folder's status (links
+// followed) when the caller has just taken it, which spares taking it again.
+std::optional<std::string> FindEntryIgnoringCase(std::string_view folder, std::string_view name,
+                                                 const struct stat* folderStatus = nullptr);
 
 }  // namespace win::detail

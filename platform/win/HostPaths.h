@@ -37,7 +37,8 @@ struct ResolvedPath {
     enum class Entry { Unknown, Exists, Missing };
     std::filesystem::path host;
     Entry entry = Entry::Unknown;
-    struct stat st {};  // the entry's status, links followed, when it Exists
+    struct stat st {};      // the entry's status, links followed, when it Exists
+    bool linkFree = false;  // no symbolic link on the way, the entry itself included
 };
 // Resolve, keeping what was learnt of the entry.
 std::optional<ResolvedPath> ResolveEntry(std::string_view windowsPath);

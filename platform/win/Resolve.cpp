@@ -75,52 +75,55 @@ struct Walk {
 
 using Entry = detail::ResolvedPath::Entry;
 
-// Resolves parts[from..] below the folder walk.host. Each component costs one
-// lstat when it exists as spelled; only a name that is not there as spelled is
-// looked up ignoring case. Once a component is missing (or is no folder) the rest
-// keep the case given. missingAsSpelled: parts[from] is known not to exist as
-// spelled, so its lstat is skipped.
+// Resolves one component below the folder walk.host and appends its spelling: the
+// name as spelled when it exists (one lstat), else the entry equal to it ignoring
+// case, else the name as given. folder: the folder's status when known. Gives the
+// component's status, links followed, when it exists.
+std::optional<struct stat> Step(Walk& walk, const std::string& part, const struct stat* folder,
+                                bool missingAsSpelled, bool last) {
+    const std::size_t folderEnd = walk.host.size();
+    AppendComponent(walk.host, part);
+    struct stat st {};
+    if (missingAsSpelled || ::lstat(walk.host.c_str(), &st) != 0) {
+        const bool missing = missingAsSpelled || errno == ENOENT;
+        const std::optional<std::string> found =
+            missing ? detail::FindEntryIgnoringCase(
+                          std::string_view(walk.host).substr(0, folderEnd), part, folder)
+                    : std::nullopt;
+        if (!found) {
+            if (last && missing) walk.entry = Entry::Missing;
+            return std::nullopt;
+        }
+        walk.host.resize(folderEnd);
+        AppendComponent(walk.host, *found);
+        if (::lstat(walk.host.c_str(), &st) != 0) return std::nullopt;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        walk.metLink = true;
+        if (::stat(walk.host.c_str(), &st) != 0) return std::nullopt;
+    }
+    if (last) {
+        walk.entry = Entry::Exists;
+        walk.st = st;
+    }
+    return st;
+}
+
+// Resolves parts[from..] below the folder walk.host, whose status is folder when
+// known. Once a component is missing (or is no folder) the rest keep the case
+// given. missingAsSpelled: parts[from] is known not to exist as spelled.
 void WalkFrom(Walk& walk, const std::vector<std::string>& parts, std::size_t from,
-              bool missingAsSpelled) {
+              std::optional<struct stat> folder, bool missingAsSpelled) {
     bool inFolder = true;
     walk.entry = Entry::Unknown;
     for (std::size_t i = from; i < parts.size(); ++i) {
-        const std::string& part = parts[i];
-        const bool last = i + 1 == parts.size();
-        const std::size_t folderEnd = walk.host.size();
-        AppendComponent(walk.host, part);
-        if (!inFolder) continue;
-        struct stat st {};
-        const bool skipLstat = missingAsSpelled && i == from;
-        if (skipLstat || ::lstat(walk.host.c_str(), &st) != 0) {
-            const bool missing = skipLstat || errno == ENOENT;
-            const std::optional<std::string> found =
-                missing ? detail::FindEntryIgnoringCase(
-                              std::string_view(walk.host).substr(0, folderEnd), part)
-                        : std::nullopt;
-            if (found) {
-                walk.host.resize(folderEnd);
-                AppendComponent(walk.host, *found);
-            } else if (last && missing) {
-                walk.entry = Entry::Missing;
-            }
-            if (!found || ::lstat(walk.host.c_str(), &st) != 0) {
-                inFolder = false;
-                continue;
-            }
+        if (!inFolder) {
+            AppendComponent(walk.host, parts[i]);
+            continue;
         }
-        if (S_ISLNK(st.st_mode)) {
-            walk.metLink = true;
-            if (::stat(walk.host.c_str(), &st) != 0) {
-                inFolder = false;
-                continue;
-            }
-        }
-        inFolder = S_ISDIR(st.st_mode);
-        if (last) {
-            walk.entry = Entry::Exists;
-            walk.st = st;
-        }
+        folder = Step(walk, parts[i], folder ? &*folder : nullptr, missingAsSpelled && i == from,
+                      i + 1 == parts.size());
+        inFolder = folder && S_ISDIR(folder->st_mode);
     }
 }
 
@@ -159,14 +162,15 @@ Walk WalkComponents(const std::string& root, const std::vector<std::string>& par
     }
     if (whole == Probe::Missing && !parts.empty()) {
         walk.host.resize(walk.host.size() - parts.back().size());
-        if (ProbeWithoutLinks(walk.host, nullptr) == Probe::Exists) {
+        struct stat folder {};
+        if (ProbeWithoutLinks(walk.host, &folder) == Probe::Exists) {
             if (walk.host.size() > 1) walk.host.pop_back();  // the "/" before the name
-            WalkFrom(walk, parts, parts.size() - 1, true);
+            WalkFrom(walk, parts, parts.size() - 1, folder, true);
             return walk;
         }
     }
     walk.host = root;
-    WalkFrom(walk, parts, 0, false);
+    WalkFrom(walk, parts, 0, std::nullopt, false);
     return walk;
 }
 
@@ -199,7 +203,7 @@ std::optional<ResolvedPath> ResolveEntry(std::string_view windowsPath) {
             return std::nullopt;
         }
     }
-    return ResolvedPath{fs::path(std::move(walk.host)), walk.entry, walk.st};
+    return ResolvedPath{fs::path(std::move(walk.host)), walk.entry, walk.st, !walk.metLink};
 }
 
 std::optional<fs::path> Resolve(std::string_view windowsPath) {
