@@ -121,6 +121,17 @@ TEST_F(ResolutionCacheTest, FileRulesSeeFilesOfAnotherProcessAtOnce) {
     EXPECT_TRUE(fs::exists(hostRoot() / "docs" / "New.txt"));
 }
 
+TEST_F(ResolutionCacheTest, AForkedChildResolvingPathsLeavesTheParentsNoticesAlone) {
+    writeFile("C:\\docs\\keep.txt", "x");
+    EXPECT_EQ(resolved("C:\\docs\\NEW.TXT"), "docs/NEW.TXT");
+    // The child shares the parent's open descriptors; what it learns of the
+    // folder must not be taken from the parent.
+    InAnotherProcess([&] {
+        return Touch(hostRoot() / "docs" / "new.txt") && win::FileExists("C:\\DOCS\\NEW.TXT");
+    });
+    EXPECT_EQ(resolved("C:\\docs\\NEW.TXT"), "docs/new.txt");
+}
+
 TEST_F(ResolutionCacheTest, DriveMapChangesAreHonouredInTheNextCall) {
     const fs::path other = hostRoot() / "other";
     fs::create_directories(other / "Data");
