@@ -11,6 +11,7 @@
 
 #include "Files.h"
 #include "FolderIndex.h"
+#include "HostFiles.h"
 #include "HostPaths.h"
 
 namespace fs = std::filesystem;
@@ -127,47 +128,47 @@ void WalkFrom(Walk& walk, const std::vector<std::string>& parts, std::size_t fro
     }
 }
 
-enum class Probe { Exists, Missing, Unknown };
-
-// Whether the host path exists exactly as spelled with no symbolic link on the
-// way, in one path walk; its status goes to st when given. Unknown when a link is
-// met or the host cannot tell.
-Probe ProbeWithoutLinks(const std::string& host, struct stat* st) {
+// Opens the host path (O_PATH) when it exists exactly as spelled with no symbolic
+// link on the way, in one path walk; -1 otherwise, or when the host cannot tell.
+int OpenWithoutLinks(const std::string& host) {
     static std::atomic<bool> unsupported{false};
-    if (unsupported.load(std::memory_order_relaxed)) return Probe::Unknown;
+    if (unsupported.load(std::memory_order_relaxed)) return -1;
     struct open_how how {};
     how.flags = O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_NO_SYMLINKS;
     const long fd = ::syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
-    if (fd < 0) {
-        if (errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG)
-            unsupported.store(true, std::memory_order_relaxed);
-        return errno == ENOENT ? Probe::Missing : Probe::Unknown;
-    }
-    const bool known = !st || ::fstat(static_cast<int>(fd), st) == 0;
-    ::close(static_cast<int>(fd));
-    return known ? Probe::Exists : Probe::Unknown;
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG))
+        unsupported.store(true, std::memory_order_relaxed);
+    return static_cast<int>(fd);
 }
 
-// Most paths exist exactly as spelled (a file being read), or all but their last
-// component does (a file about to be written): one or two probes settle those;
-// anything else is walked component by component.
+// Most paths lie in a folder that exists exactly as spelled, with the name itself
+// there (a file being read) or not yet (a file about to be written): one walk to
+// the folder and a look at the name settle those. Anything else is walked
+// component by component.
+bool WalkFromSpelledFolder(Walk& walk, const std::vector<std::string>& parts) {
+    const detail::Fd folder(OpenWithoutLinks(walk.host));
+    if (!folder.valid()) return false;
+    const std::string& name = parts.back();
+    struct stat st {};
+    if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode)) return false;
+        AppendComponent(walk.host, name);
+        walk.entry = Entry::Exists;
+        walk.st = st;
+        return true;
+    }
+    struct stat folderStatus {};
+    if (errno != ENOENT || ::fstat(folder.get(), &folderStatus) != 0) return false;
+    WalkFrom(walk, parts, parts.size() - 1, folderStatus, true);
+    return true;
+}
+
 Walk WalkComponents(const std::string& root, const std::vector<std::string>& parts) {
     Walk walk{root};
-    for (const std::string& part : parts) AppendComponent(walk.host, part);
-    const Probe whole = ProbeWithoutLinks(walk.host, &walk.st);
-    if (whole == Probe::Exists) {
-        walk.entry = Entry::Exists;
-        return walk;
-    }
-    if (whole == Probe::Missing && !parts.empty()) {
-        walk.host.resize(walk.host.size() - parts.back().size());
-        struct stat folder {};
-        if (ProbeWithoutLinks(walk.host, &folder) == Probe::Exists) {
-            if (walk.host.size() > 1) walk.host.pop_back();  // the "/" before the name
-            WalkFrom(walk, parts, parts.size() - 1, folder, true);
-            return walk;
-        }
+    if (!parts.empty()) {
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i) AppendComponent(walk.host, parts[i]);
+        if (WalkFromSpelledFolder(walk, parts)) return walk;
     }
     walk.host = root;
     WalkFrom(walk, parts, 0, std::nullopt, false);
