@@ -27,8 +27,8 @@ constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_
 // Enough for the folders a run works in at once, far below the host's watch limit.
 constexpr std::size_t kMaxFolders = 64;
 
-// Calls fn(name) for every entry of the open folder but "." and "..". False when
-// the folder cannot be read.
+// Calls fn(name) for every entry of the open folder but "." and "..", then closes
+// the folder. False when it cannot be read.
 template <typename Fn>
 bool ForEachEntry(int folderFd, Fn&& fn) {
     DIR* dir = ::fdopendir(folderFd);
@@ -163,12 +163,12 @@ class FolderIndexes {
             Forget(std::string(other->second), false);
         Folder folder;
         folder.watch = watch;
-        const int fd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat st {};
-        const bool read = fd >= 0 && ::fstat(fd, &st) == 0 &&
-                          ForEachEntry(fd, [&](std::string_view name) { folder.names.Add(name); });
-        if (fd >= 0 && !read) ::close(fd);
-        if (!read) {
+        const int fd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool opened = fd >= 0 && ::fstat(fd, &st) == 0;
+        if (fd >= 0 && !opened) ::close(fd);
+        // ForEachEntry closes the folder whatever happens.
+        if (!opened || !ForEachEntry(fd, [&](std::string_view name) { folder.names.Add(name); })) {
             ::inotify_rm_watch(fd_, watch);
             return nullptr;
         }
