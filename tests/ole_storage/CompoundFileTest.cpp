@@ -28,7 +28,7 @@ std::map<std::uint32_t, PropertyValue> AllSummaryTypes() {
 
 struct OracleCase {
     const char* name;
-    FileSpec spec;
+    FileSpec plan;
 };
 
 std::vector<OracleCase> OracleCases() {
@@ -74,25 +74,25 @@ void PrintTo(const OracleCase& c, std::ostream* out) {
 class OracleTest : public ::testing::TestWithParam<OracleCase> {};
 
 TEST_P(OracleTest, OlefileSeesWhatWasWritten) {
-    const FileSpec& spec = GetParam().spec;
-    EXPECT_EQ(OlefileListing(Build(spec)), ExpectedOlefileListing(spec));
+    const FileSpec& plan = GetParam().plan;
+    EXPECT_EQ(OlefileListing(Build(plan)), ExpectedOlefileListing(plan));
 }
 
 TEST_P(OracleTest, OurReaderSeesWhatWasWritten) {
-    const FileSpec& spec = GetParam().spec;
-    const CompoundFile file(Build(spec));
-    EXPECT_EQ(file.MajorVersion(), spec.version);
-    for (const auto& stream : spec.streams) {
+    const FileSpec& plan = GetParam().plan;
+    const CompoundFile file(Build(plan));
+    EXPECT_EQ(file.MajorVersion(), plan.version);
+    for (const auto& stream : plan.streams) {
         const auto data = file.ReadStream(stream.path);
         ASSERT_TRUE(data) << stream.path;
         EXPECT_TRUE(*data == stream.data) << stream.path;
     }
-    for (const auto& storage : spec.storages) EXPECT_TRUE(file.IsStorage(storage)) << storage;
-    if (!spec.summary.empty()) {
+    for (const auto& storage : plan.storages) EXPECT_TRUE(file.IsStorage(storage)) << storage;
+    if (!plan.summary.empty()) {
         const auto section = ReadSummaryInformation(file);
         ASSERT_TRUE(section);
-        EXPECT_EQ(section->codePage, spec.codePage);
-        EXPECT_EQ(section->values, spec.summary);
+        EXPECT_EQ(section->codePage, plan.codePage);
+        EXPECT_EQ(section->values, plan.summary);
     }
 }
 

@@ -35,9 +35,9 @@ void ReadEverything(const std::string& bytes) {
 class Fixture {
   public:
     Fixture() {
-        FileSpec spec;
-        spec.streams = {{"Big", Pattern(10000, 1)}, {"Small", Pattern(200, 2)}};
-        bytes = Build(spec);
+        FileSpec plan;
+        plan.streams = {{"Big", Pattern(10000, 1)}, {"Small", Pattern(200, 2)}};
+        bytes = Build(plan);
     }
     std::uint32_t Header(unsigned offset) const { return bytes::U32(bytes, offset); }
     std::size_t SectorOffset(std::uint32_t sector) const { return 512 * (std::size_t(sector) + 1); }

@@ -14,14 +14,14 @@
 
 namespace ole::testing {
 
-std::string Build(const FileSpec& spec) {
-    CompoundFileWriter writer(spec.version);
-    for (const auto& storage : spec.storages) writer.AddStorage(storage);
-    for (const auto& stream : spec.streams) writer.AddStream(stream.path, stream.data);
-    if (!spec.summary.empty())
+std::string Build(const FileSpec& plan) {
+    CompoundFileWriter writer(plan.version);
+    for (const auto& storage : plan.storages) writer.AddStorage(storage);
+    for (const auto& stream : plan.streams) writer.AddStream(stream.path, stream.data);
+    if (!plan.summary.empty())
         writer.AddStream(
             kSummaryInformationStream,
-            BuildPropertySetStream(kSummaryInformationFmtid, spec.summary, spec.codePage));
+            BuildPropertySetStream(kSummaryInformationFmtid, plan.summary, plan.codePage));
     return writer.Build();
 }
 
@@ -104,26 +104,26 @@ std::string StreamLine(std::string_view path, std::string_view data) {
 
 }  // namespace
 
-std::string ExpectedOlefileListing(const FileSpec& spec) {
-    std::set<std::string> storages(spec.storages.begin(), spec.storages.end());
+std::string ExpectedOlefileListing(const FileSpec& plan) {
+    std::set<std::string> storages(plan.storages.begin(), plan.storages.end());
     std::vector<std::string> lines;
     auto addParents = [&](std::string_view path) {
         for (std::size_t slash = path.find('/'); slash != std::string_view::npos;
              slash = path.find('/', slash + 1))
             storages.insert(std::string(path.substr(0, slash)));
     };
-    for (const auto& storage : spec.storages) addParents(storage);
-    for (const auto& stream : spec.streams) {
+    for (const auto& storage : plan.storages) addParents(storage);
+    for (const auto& stream : plan.streams) {
         addParents(stream.path);
         lines.push_back(StreamLine(stream.path, stream.data));
     }
     for (const auto& storage : storages) lines.push_back("storage " + HexPath(storage));
-    if (!spec.summary.empty()) {
+    if (!plan.summary.empty()) {
         lines.push_back(StreamLine(
             kSummaryInformationStream,
-            BuildPropertySetStream(kSummaryInformationFmtid, spec.summary, spec.codePage)));
-        lines.push_back(PropertyLine(kCodePageProperty, std::int16_t(spec.codePage)));
-        for (const auto& [id, value] : spec.summary) lines.push_back(PropertyLine(id, value));
+            BuildPropertySetStream(kSummaryInformationFmtid, plan.summary, plan.codePage)));
+        lines.push_back(PropertyLine(kCodePageProperty, std::int16_t(plan.codePage)));
+        for (const auto& [id, value] : plan.summary) lines.push_back(PropertyLine(id, value));
     }
     std::sort(lines.begin(), lines.end());
     std::string out;

@@ -26,7 +26,7 @@ struct FileSpec {
     std::uint16_t codePage = kCodePageLatin1;
 };
 
-std::string Build(const FileSpec& spec);
+std::string Build(const FileSpec& plan);
 
 // Deterministic bytes that differ from sector to sector.
 std::string Pattern(std::size_t size, unsigned seed);
@@ -34,8 +34,8 @@ std::string Pattern(std::size_t size, unsigned seed);
 std::uint32_t Crc32(std::string_view data);
 std::string Hex(std::string_view bytes);
 
-// The listing olefile_dump.py prints for a file built from spec.
-std::string ExpectedOlefileListing(const FileSpec& spec);
+// The listing olefile_dump.py prints for a file built from plan.
+std::string ExpectedOlefileListing(const FileSpec& plan);
 // Writes bytes to a temporary file and returns what olefile_dump.py prints for it.
 std::string OlefileListing(const std::string& bytes);
 
