@@ -41,3 +41,15 @@ function(tavilo_library name)
     target_link_libraries(${name} PUBLIC Qt6::Widgets)
   endif()
 endfunction()
+
+# tavilo_add_subfolders()
+# Adds every folder beside the calling CMakeLists.txt that has a CMakeLists.txt of
+# its own (one folder of tests or benchmarks per area).
+function(tavilo_add_subfolders)
+  file(GLOB dirs LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(dir IN LISTS dirs)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
