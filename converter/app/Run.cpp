@@ -338,13 +338,22 @@ void ConversionRun::ShowSummary() {
     host_.ShowPrompt(0, text);
 }
 
+// The Word engine (also for Rich Text) and the Excel engine save a document whose
+// stages failed when told to keep going on complex files: the answer is false,
+// but the saved document is the result the user asked for.
+bool SavesDespiteFailure(std::uint8_t kind) {
+    return ConvertOptions[optSaveComplexFiles] != 0 &&
+           (kind == kFileWord || kind == kFileExcel || kind == kFileRichText);
+}
+
 void ConversionRun::CopyBack() const {
     for (const RunFile& file : files_) {
         // Files never moved are where they were; a converted file was seen at its
         // target right after its engine.
         if (!file.moved || file.converted) continue;
-        // A failed engine may have left a partial result: the original wins.
         const std::string target = driveRoot_ + file.relative;
+        if (SavesDespiteFailure(file.kind) && win::FileExists(target)) continue;
+        // Any other failed engine may have left a partial result: the original wins.
         if (win::FileExists(target)) win::SetFileAttributes(target, win::FILE_ATTRIBUTE_NORMAL);
         win::CopyFile(backupRoot_ + file.relative, target, /*failIfExists=*/false);
     }

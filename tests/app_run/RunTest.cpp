@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FileRoutines.h"
 #include "Files.h"
 #include "Paths.h"
 #include "Processes.h"
@@ -168,6 +169,23 @@ TEST_F(RunTest, SecondRunKeepsFirstBackups) {
     EXPECT_EQ(readFile("C:\\docs\\a.txt"), kConvertedText);
 }
 
+TEST_F(RunTest, ConvertingAgainRightAwayTakesTheBackupCopies) {
+    writeFile("C:\\docs\\a.txt", kTcvn3Text);
+    Select({"c:\\docs\\a.txt"});
+    RunConversion(host);
+
+    // "Chuyển đổi" once more without going back: the list now names the backup
+    // copy, which moves one level deeper and is converted where it lay.
+    RunConversion(host);
+
+    EXPECT_EQ(readFile("C:\\docs\\a.txt"), kConvertedText);
+    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\NON_UNICODE_BACKUP\\docs\\a.txt"), kTcvn3Text);
+    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\a.txt"), kConvertedText);
+    EXPECT_EQ(SelectedFiles,
+              std::vector<std::string>{"c:\\NON_UNICODE_BACKUP\\NON_UNICODE_BACKUP\\docs\\a.txt"});
+    EXPECT_EQ(host.fileResults, (std::vector<SentMessage>{{0, 0}, {0, 0}}));
+}
+
 TEST_F(RunTest, RefusedChoiceTouchesNothing) {
     writeFile("C:\\docs\\a.txt", kTcvn3Text);
     Select({"c:\\docs\\a.txt"});
@@ -238,6 +256,43 @@ TEST_F(RunTest, EngineFailuresAreTheFilesErrors) {
     EXPECT_EQ(host.errorCount, 3);
     EXPECT_EQ(LogLines().back(), "Converted");
     EXPECT_EQ(host.events.back(), "show wizard");
+}
+
+TEST_F(RunTest, OfficeSaveOfAComplexFileStaysDespiteItsError) {
+    // Word (also for Rich Text) and Excel save a document whose stages failed
+    // when option 5 asks them to keep going; PowerPoint never saves a failure on
+    // purpose, and without the option a leftover is only a partial result.
+    const struct {
+        const char* name;
+        std::uint8_t saveComplexFiles;
+        bool keptSaved;
+    } cases[] = {
+        {"on\\letter.doc", 1, true},  {"on\\book.xls", 1, true},     {"on\\memo.rtf", 1, true},
+        {"on\\slides.ppt", 1, false}, {"off\\letter.doc", 0, false}, {"off\\book.xls", 0, false},
+    };
+    EngineTable engines;
+    for (std::size_t kind = 0; kind < 4; ++kind)
+        engines[kind] = [](const std::string& path) {
+            win::WriteWholeFile(MakeTargetPath(path, true), "saved");
+            return false;
+        };
+    for (const auto& c : cases) {
+        const std::string original = std::string("C:\\docs\\") + c.name;
+        writeFile(original, "original");
+        SourceRoot = "c:\\docs\\";
+        DestinationRoot = "result\\";
+        Select({original});
+        host.options[optSaveComplexFiles] = c.saveComplexFiles;
+
+        RunConversion(host, engines);
+
+        EXPECT_EQ(readFile(original), c.keptSaved ? "saved" : "original") << c.name;
+        EXPECT_EQ(readFile(std::string("C:\\Error\\NON_UNICODE_BACKUP\\docs\\") + c.name),
+                  "original")
+            << c.name;
+        EXPECT_EQ(host.fileResults.back(), (SentMessage{0, 1})) << c.name;
+        EXPECT_EQ(LogLines().back(), "Error") << c.name;
+    }
 }
 
 TEST_F(RunTest, FailureOutsideTheEnginesStillEndsTheRun) {

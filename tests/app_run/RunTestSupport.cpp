@@ -10,6 +10,8 @@
 namespace tavilo::testing {
 
 FakeRunHost::FakeRunHost() {
+    for (std::size_t i = 0; i < options.size(); ++i)
+        options[i] = kConversionOptionBoxes[i].checkedByDefault ? 1 : 0;
     wizard_ = win::RegisterWindow([this](unsigned msg, win::WPARAM w, win::LPARAM l) {
         if (msg == WM_FILE_RESULT) fileResults.push_back({w, l});
         return win::LRESULT{0};
@@ -30,8 +32,7 @@ void FakeRunHost::ReadConversionOptions() {
     SourceKind = sourceKind;
     TargetKind = targetKind;
     UnicodeFontName = "Times New Roman";
-    for (std::size_t i = 0; i < ConvertOptions.size(); ++i)
-        ConvertOptions[i] = kConversionOptionBoxes[i].checkedByDefault ? 1 : 0;
+    ConvertOptions = options;
 }
 
 void FakeRunHost::ShowPrompt(int index, const std::string& text) {

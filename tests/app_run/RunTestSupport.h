@@ -2,6 +2,8 @@
 // what the run asks of them and the messages it sends, in order.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -36,7 +38,8 @@ class FakeRunHost : public RunHost {
     std::string sourceFolderText = "C:\\docs";
     std::string extensionText = "*.doc;*.xls;*.ppt;*.html;*.htm;*.txt;*.rtf;";
     int filesFound = 0;
-    bool failReadingSourceFolder = false;  // stands for any failure outside the engines
+    std::array<std::uint8_t, 12> options{};  // the option boxes; their defaults at first
+    bool failReadingSourceFolder = false;    // stands for any failure outside the engines
 
     // What the run did.
     std::vector<std::string> events;  // window steps and prompts, in order
