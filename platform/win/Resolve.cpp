@@ -70,6 +70,9 @@ void AppendComponent(std::string& host, std::string_view name) {
 struct Walk {
     std::string host;
     bool metLink = false;
+    // Where host ends with a link that leads nowhere yet (npos: none). Only the
+    // last component walked can be one, as nothing lies behind it.
+    std::size_t danglingLinkEnd = std::string::npos;
     detail::ResolvedPath::Entry entry = detail::ResolvedPath::Entry::Unknown;
     struct stat st {};
 };
@@ -101,7 +104,10 @@ std::optional<struct stat> Step(Walk& walk, const std::string& part, const struc
     }
     if (S_ISLNK(st.st_mode)) {
         walk.metLink = true;
-        if (::stat(walk.host.c_str(), &st) != 0) return std::nullopt;
+        if (::stat(walk.host.c_str(), &st) != 0) {
+            walk.danglingLinkEnd = walk.host.size();
+            return std::nullopt;
+        }
     }
     if (last) {
         walk.entry = Entry::Exists;
@@ -164,6 +170,28 @@ bool WalkFromSpelledFolder(Walk& walk, const std::vector<std::string>& parts) {
     return true;
 }
 
+// Where a link that leads to no entry yet points, following further such links: the
+// place that creating a file through it would fill.
+fs::path FollowDanglingLinks(fs::path link) {
+    constexpr int kMaxHops = 40;  // the host gives up on longer chains too
+    for (int hop = 0; hop < kMaxHops; ++hop) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(link, ec);
+        if (ec) return link;
+        link = target.is_absolute() ? target : link.parent_path() / target;
+    }
+    return link;
+}
+
+// Where the walked path lies once every link on it is followed, dangling ones too.
+fs::path Reached(const Walk& walk) {
+    if (walk.danglingLinkEnd == std::string::npos) return detail::Canonical(walk.host);
+    const std::string_view host(walk.host);
+    fs::path reached = FollowDanglingLinks(fs::path(host.substr(0, walk.danglingLinkEnd)));
+    if (walk.danglingLinkEnd < host.size()) reached /= host.substr(walk.danglingLinkEnd + 1);
+    return detail::Canonical(reached);
+}
+
 Walk WalkComponents(const std::string& root, const std::vector<std::string>& parts) {
     Walk walk{root};
     if (!parts.empty()) {
@@ -195,7 +223,7 @@ std::optional<ResolvedPath> ResolveEntry(std::string_view windowsPath) {
     // Without a link on the way the path lies lexically under its canonical root;
     // a link inside a drive must not lead out of every drive.
     if (walk.metLink) {
-        const fs::path canonical = Canonical(walk.host);
+        const fs::path canonical = Reached(walk);
         const bool inside = std::any_of(drives->begin(), drives->end(), [&](const Drive& d) {
             return IsUnder(canonical, d.hostRoot);
         });

@@ -79,6 +79,13 @@ TEST_F(PathsTest, SymbolicLinkOutOfEveryDriveIsRefused) {
     fs::create_directory_symlink(hostRoot('D'), hostRoot('C') / "to_d");
     writeFile("C:\\docs\\a.txt", "x");
     fs::create_symlink(hostRoot('C') / "docs" / "a.txt", hostRoot('C') / "docs" / "b.lnk");
+    // Links to names not made yet: writing through one would make the file where it leads.
+    const fs::path outside = hostRoot('C').parent_path() / "outside";
+    fs::create_directory(outside);
+    fs::create_symlink(outside / "new.txt", hostRoot('C') / "docs" / "out.lnk");
+    fs::create_symlink("hop.lnk", hostRoot('C') / "docs" / "chain.lnk");
+    fs::create_symlink("../../outside/new.txt", hostRoot('C') / "docs" / "hop.lnk");
+    fs::create_symlink("new.txt", hostRoot('C') / "docs" / "in.lnk");
     struct Case {
         const char* windowsPath;
         bool resolves;
@@ -91,6 +98,10 @@ TEST_F(PathsTest, SymbolicLinkOutOfEveryDriveIsRefused) {
         {"C:\\PASSWD.LNK", false},
         {"C:\\to_d\\x", true},      // into another drive
         {"C:\\docs\\B.LNK", true},  // within the drive
+        {"C:\\docs\\out.lnk", false},
+        {"C:\\docs\\OUT.LNK", false},
+        {"C:\\docs\\chain.lnk", false},  // through a second link
+        {"C:\\docs\\in.lnk", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.windowsPath);
@@ -98,6 +109,9 @@ TEST_F(PathsTest, SymbolicLinkOutOfEveryDriveIsRefused) {
     }
     EXPECT_FALSE(win::FileExists("C:\\escape\\passwd"));
     EXPECT_EQ(win::ReadWholeFile("C:\\docs\\b.lnk"), "x");
+    EXPECT_FALSE(win::WriteWholeFile("C:\\docs\\out.lnk", "x"));
+    EXPECT_FALSE(win::CopyFile("C:\\docs\\a.txt", "C:\\docs\\chain.lnk", false));
+    EXPECT_FALSE(fs::exists(outside / "new.txt"));
 }
 
 TEST_F(PathsTest, HostPathsMapBackOnlyInsideADrive) {
