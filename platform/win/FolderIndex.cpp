@@ -5,12 +5,14 @@
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +28,30 @@ constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_
                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // Enough for the folders a run works in at once, far below the host's watch limit.
 constexpr std::size_t kMaxFolders = 64;
+
+// File systems whose folders other machines change too: no notice reaches this
+// host for those changes, so their folders are read afresh on every look-up.
+bool ChangedElsewhereToo(const std::string& folder) {
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0) return true;
+    constexpr std::uint32_t kShared[] = {
+        0x6969,      // NFS
+        0x517B,      // SMB
+        0xFF534D42,  // CIFS
+        0xFE534D42,  // SMB2
+        0x65735546,  // FUSE (sshfs and the like)
+        0x01021997,  // 9P
+        0x00C36400,  // Ceph
+        0x5346414F,  // AFS
+        0x6B414653,  // kAFS
+        0x73757245,  // Coda
+        0x01161970,  // GFS2
+        0x7461636F,  // OCFS2
+        0x0BD00BD0,  // Lustre
+    };
+    const auto type = static_cast<std::uint32_t>(fs.f_type);
+    return std::find(std::begin(kShared), std::end(kShared), type) != std::end(kShared);
+}
 
 // Calls fn(name) for every entry of the open folder but "." and "..", then closes
 // the folder. False when it cannot be read.
@@ -85,7 +111,8 @@ std::atomic<bool> forkedChild{false};
 // Name indexes of recently searched folders, kept exact by inotify: the kernel
 // queues an event before the call that changed a folder returns, so draining the
 // queue before each look-up shows every change made so far by any process.
-// Without inotify every look-up reads the folder.
+// Without inotify, or for a folder that other machines may change, every look-up
+// reads the folder.
 class FolderIndexes {
   public:
     FolderIndexes() {
@@ -156,6 +183,7 @@ class FolderIndexes {
     // Watching starts before the folder is read: a change that the reading misses
     // is in the queue, and replaying it over the names read gives the same state.
     Folder* Build(const std::string& key) {
+        if (ChangedElsewhereToo(key)) return nullptr;
         const int watch = ::inotify_add_watch(fd_, key.c_str(), kWatchMask);
         if (watch < 0) return nullptr;
         // Two paths to one folder (a link, a bind mount) share one watch.

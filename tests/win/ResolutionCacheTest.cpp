@@ -1,6 +1,7 @@
 // What path resolution remembers between calls (the drive map, folder name
 // indexes) must never hide a change: changes made by another process, or to the
 // drive map, show in the very next call.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Files.h"
 #include "Paths.h"
@@ -73,6 +75,18 @@ TEST_F(ResolutionCacheTest, ChangesByAnotherProcessShowInTheNextCall) {
         {"a second spelling", "docs/report.txt", "C:\\docs\\Report.txt", "docs/report.txt",
          [](const fs::path& r) { return Touch(r / "docs/REPORT.TXT"); },
          "docs/REPORT.TXT"},  // the first in byte order wins
+        {"one of two spellings left", "docs/report.txt", "C:\\docs\\Report.txt", "docs/report.txt",
+         [](const fs::path& r) {
+             return Touch(r / "docs/REPORT.TXT") && fs::remove(r / "docs/report.txt");
+         },
+         "docs/REPORT.TXT"},
+        {"folder replaced by a link", "docs/report.txt", "C:\\DOCS\\REPORT.TXT", "docs/report.txt",
+         [](const fs::path& r) {
+             fs::create_directory_symlink("other", r / "linked");
+             return Rename(r / "docs", r / "old") && MakeFolder(r / "other") &&
+                    Touch(r / "other/Report.txt") && Rename(r / "linked", r / "docs");
+         },
+         "docs/Report.txt"},
         {"folder replaced", "docs/report.txt", "C:\\DOCS\\REPORT.TXT", "docs/report.txt",
          [](const fs::path& r) {
              return Rename(r / "docs", r / "old") && MakeFolder(r / "docs") &&
@@ -130,6 +144,72 @@ TEST_F(ResolutionCacheTest, AForkedChildResolvingPathsLeavesTheParentsNoticesAlo
         return Touch(hostRoot() / "docs" / "new.txt") && win::FileExists("C:\\DOCS\\NEW.TXT");
     });
     EXPECT_EQ(resolved("C:\\docs\\NEW.TXT"), "docs/new.txt");
+}
+
+// The open descriptors of this process that are inotify instances, and whether
+// each one is closed on exec.
+std::vector<bool> InotifyDescriptorsClosedOnExec() {
+    std::vector<bool> closedOnExec;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(entry.path(), ec).string() != "anon_inode:inotify") continue;
+        const int fd = std::stoi(entry.path().filename().string());
+        closedOnExec.push_back((::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0);
+    }
+    return closedOnExec;
+}
+
+int OpenDescriptorCount() {
+    return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST_F(ResolutionCacheTest, ManyFoldersStayExactWithoutGatheringDescriptors) {
+    constexpr int kFolders = 300;  // far more than are remembered at once
+    const auto folder = [](int i) { return "f" + std::to_string(i); };
+    for (int i = 0; i < kFolders; ++i) writeFile("C:\\" + folder(i) + "\\Name.TXT", "x");
+    const auto lookUpAll = [&](const char* name) {
+        std::string spellings;
+        for (int i = 0; i < kFolders; ++i) {
+            const auto host = win::ToHostPath("C:\\" + folder(i) + "\\" + name);
+            spellings += host ? host->filename().string() + " " : "<refused> ";
+        }
+        return spellings;
+    };
+    const auto repeated = [&](const std::string& name) {
+        std::string all;
+        for (int i = 0; i < kFolders; ++i) all += name + " ";
+        return all;
+    };
+    EXPECT_EQ(lookUpAll("NAME.txt"), repeated("Name.TXT"));
+    const int descriptors = OpenDescriptorCount();
+    EXPECT_EQ(lookUpAll("name.txt"), repeated("Name.TXT"));
+    InAnotherProcess([&] {
+        for (int i = 0; i < kFolders; ++i)
+            if (!Rename(hostRoot() / folder(i) / "Name.TXT", hostRoot() / folder(i) / "nAME.txt"))
+                return false;
+        return true;
+    });
+    EXPECT_EQ(lookUpAll("NAME.txt"), repeated("nAME.txt"));
+    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    const std::vector<bool> inotify = InotifyDescriptorsClosedOnExec();
+    EXPECT_LE(inotify.size(), 1u);
+    for (bool closed : inotify) EXPECT_TRUE(closed);
+}
+
+// More changes than the host queues between two calls: the notices that were
+// dropped must not leave a folder's names behind.
+TEST_F(ResolutionCacheTest, ChangesBeyondTheNoticeQueueStillShow) {
+    int queued = 16384;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
+    writeFile("C:\\docs\\keep.txt", "x");
+    EXPECT_EQ(resolved("C:\\docs\\LATE.TXT"), "docs/LATE.TXT");
+    InAnotherProcess([&] {
+        for (int i = 0; i <= queued; ++i)
+            if (!Touch(hostRoot() / "docs" / ("n" + std::to_string(i)))) return false;
+        return Touch(hostRoot() / "docs" / "Late.txt");
+    });
+    EXPECT_EQ(resolved("C:\\docs\\LATE.TXT"), "docs/Late.txt");
+    EXPECT_EQ(resolved("C:\\docs\\N0"), "docs/n0");
 }
 
 TEST_F(ResolutionCacheTest, DriveMapChangesAreHonouredInTheNextCall) {
