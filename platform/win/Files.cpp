@@ -128,6 +128,13 @@ bool FailErrno(int error) {
     return false;
 }
 
+// The last name of a drive path, whichever separator ends the folder part.
+std::string LastName(std::string_view path) {
+    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.remove_suffix(1);
+    const std::size_t cut = path.find_last_of("\\/:");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
 bool SameEntry(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -222,8 +229,10 @@ bool MoveFile(std::string_view from, std::string_view to) {
     fs::path destination = *target;
     const auto existing = StatOf(*resolvedTarget);
     // Renaming an entry to another spelling of its own name only changes its case.
-    const bool caseChange = existing && *source == *target;
-    if (caseChange) destination = target->parent_path() / ExtractFileName(to);
+    const std::string newSpelling = LastName(to);
+    const bool caseChange =
+        existing && *source == *target && newSpelling != "." && newSpelling != "..";
+    if (caseChange) destination = target->parent_path() / newSpelling;
     if (existing && !caseChange) return Fail(ERROR_ALREADY_EXISTS);
     // Holding the lock while renaming keeps a held file where it is.
     Fd lock;

@@ -72,6 +72,12 @@ TEST_F(FilesTest, MoveNeverReplacesAnExistingTarget) {
     EXPECT_TRUE(MoveFile("C:\\b.doc", "C:\\B.DOC"));  // only the case changes
     EXPECT_TRUE(fs::exists(hostRoot('C') / "B.DOC"));
     EXPECT_FALSE(fs::exists(hostRoot('C') / "b.doc"));
+    writeFile("C:\\sub\\e.doc", "e");
+    EXPECT_TRUE(MoveFile("C:\\sub\\e.doc", "C:/Sub/E.doc"));  // "/" separates too
+    EXPECT_EQ(readFile("C:\\sub\\E.doc"), "e");
+    EXPECT_FALSE(fs::exists(hostRoot('C') / "sub" / "e.doc"));
+    EXPECT_FALSE(MoveFile("C:\\sub\\E.doc", "C:\\sub\\E.doc\\."));
+    EXPECT_EQ(readFile("C:\\sub\\E.doc"), "e");
 
     EXPECT_FALSE(MoveFile("C:\\B.DOC", "C:\\missing\\b.doc"));
     EXPECT_FALSE(MoveFile("C:\\none.doc", "C:\\x.doc"));
