@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Files.h"
@@ -210,6 +211,62 @@ TEST_F(ResolutionCacheTest, ChangesBeyondTheNoticeQueueStillShow) {
     });
     EXPECT_EQ(resolved("C:\\docs\\LATE.TXT"), "docs/Late.txt");
     EXPECT_EQ(resolved("C:\\docs\\N0"), "docs/n0");
+}
+
+bool WriteText(const char* path, const std::string& text) {
+    std::ofstream out(path);
+    return static_cast<bool>(out << text << std::flush);
+}
+
+// Moves this process into a user namespace of its own, mapped to the same user,
+// where the inotify limit /proc/sys/user/<limit> is value. False when the host
+// allows no such namespace.
+bool LimitInotify(const std::string& limit, int value) {
+    const std::string uid = std::to_string(::getuid());
+    const std::string gid = std::to_string(::getgid());
+    return ::unshare(CLONE_NEWUSER) == 0 && WriteText("/proc/self/setgroups", "deny") &&
+           WriteText("/proc/self/uid_map", "0 " + uid + " 1") &&
+           WriteText("/proc/self/gid_map", "0 " + gid + " 1") &&
+           WriteText(("/proc/sys/user/" + limit).c_str(), std::to_string(value));
+}
+
+// Folders that cannot be watched (too many watches, no notice queue at all) are
+// read on every look-up instead.
+TEST_F(ResolutionCacheTest, FoldersBeyondTheInotifyLimitsAreStillSearched) {
+    constexpr int kFolders = 6;
+    const auto folder = [](int i) { return "w" + std::to_string(i); };
+    for (int i = 0; i < kFolders; ++i) writeFile("C:\\" + folder(i) + "\\Name.TXT", "x");
+    const auto allResolveTo = [&](const char* expected) {
+        for (int i = 0; i < kFolders; ++i) {
+            const auto host = win::ToHostPath("C:\\" + folder(i) + "\\NAME.txt");
+            if (!host || host->filename() != expected) return false;
+        }
+        return true;
+    };
+    const auto renameAll = [&](const char* from, const char* to) {
+        for (int i = 0; i < kFolders; ++i)
+            if (!Rename(hostRoot() / folder(i) / from, hostRoot() / folder(i) / to)) return false;
+        return true;
+    };
+    constexpr int kNoNamespace = 2;
+    const std::pair<const char*, int> limits[] = {{"max_inotify_watches", 2},
+                                                  {"max_inotify_instances", 0}};
+    for (const auto& [limit, value] : limits) {
+        SCOPED_TRACE(limit);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!LimitInotify(limit, value)) ::_exit(kNoNamespace);
+            const bool exact = allResolveTo("Name.TXT") && renameAll("Name.TXT", "nAME.txt") &&
+                               allResolveTo("nAME.txt") && renameAll("nAME.txt", "Name.TXT");
+            ::_exit(exact ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "no user namespace for limits";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 TEST_F(ResolutionCacheTest, DriveMapChangesAreHonouredInTheNextCall) {
