@@ -25,19 +25,37 @@ std::string EnvOr(const char* name, std::string fallback) {
     return (value && *value) ? std::string(value) : fallback;
 }
 
-std::vector<Drive> DefaultDrives() {
+// A drive map, and whether every root is spelled as it is found on disk. A root
+// reached through a symbolic link may lead elsewhere once the link changes.
+struct ParsedMap {
+    std::vector<Drive> drives;
+    bool direct = true;
+};
+
+Drive MakeDrive(char letter, const fs::path& spelled, bool& direct) {
+    Drive drive{letter, detail::Canonical(spelled)};
+    fs::path normal = spelled.lexically_normal();
+    if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
+    direct = direct && normal == drive.hostRoot;
+    return drive;
+}
+
+ParsedMap DefaultDrives() {
     const std::string home = EnvOr("HOME", "/");
     const fs::path dataHome = EnvOr("XDG_DATA_HOME", home + "/.local/share");
     const fs::path driveC = dataHome / "tavilo" / "drive_c";
     std::error_code ec;
     fs::create_directories(driveC / "WINDOWS" / "Fonts", ec);
     fs::create_directories(driveC / "WINDOWS" / "Temp", ec);
-    return {{'C', detail::Canonical(driveC)}, {'H', detail::Canonical(home)}};
+    ParsedMap map;
+    map.drives = {MakeDrive('C', driveC, map.direct), MakeDrive('H', home, map.direct)};
+    return map;
 }
 
 // "C=/srv/c;H=/home/me": letter, "=", absolute host folder; entries split by ";".
-std::vector<Drive> ParseDriveMap(std::string_view mapText) {
-    std::vector<Drive> drives;
+ParsedMap ParseDriveMap(std::string_view mapText) {
+    ParsedMap map;
+    std::vector<Drive>& drives = map.drives;
     while (!mapText.empty()) {
         const std::size_t end = std::min(mapText.find(';'), mapText.size());
         const std::string_view entry = mapText.substr(0, end);
@@ -46,11 +64,11 @@ std::vector<Drive> ParseDriveMap(std::string_view mapText) {
         const char letter = UpperLetter(entry[0]);
         const bool known = std::any_of(drives.begin(), drives.end(),
                                        [&](const Drive& d) { return d.letter == letter; });
-        if (!known) drives.push_back({letter, detail::Canonical(fs::path(entry.substr(2)))});
+        if (!known) drives.push_back(MakeDrive(letter, fs::path(entry.substr(2)), map.direct));
     }
     std::sort(drives.begin(), drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
-    return drives;
+    return map;
 }
 
 // What the map is made from: the variable's text, or for the defaults the
@@ -70,8 +88,9 @@ bool AllRootsExist(const std::vector<Drive>& drives) {
 struct CachedMap {
     std::string source;
     std::shared_ptr<const std::vector<Drive>> drives;
-    // A root that did not exist yet was made canonical by its spelling alone; such
-    // a map is made again on every call until the root is there.
+    // A root that did not exist yet was made canonical by its spelling alone, and a
+    // root reached through a link may be led elsewhere: such a map is made again on
+    // every call.
     bool settled = false;
 };
 
@@ -98,10 +117,10 @@ std::shared_ptr<const std::vector<Drive>> CurrentDrives() {
         const std::lock_guard<std::mutex> lock(mutex);
         if (cached.settled && cached.source == source) return cached.drives;
     }
-    auto drives = std::make_shared<const std::vector<Drive>>(
-        source.front() == '=' ? ParseDriveMap(std::string_view(source).substr(1))
-                              : DefaultDrives());
-    const bool settled = AllRootsExist(*drives);
+    ParsedMap map =
+        source.front() == '=' ? ParseDriveMap(std::string_view(source).substr(1)) : DefaultDrives();
+    auto drives = std::make_shared<const std::vector<Drive>>(std::move(map.drives));
+    const bool settled = map.direct && AllRootsExist(*drives);
     const std::lock_guard<std::mutex> lock(mutex);
     cached = {std::move(source), drives, settled};
     return drives;

@@ -290,6 +290,20 @@ TEST_F(ResolutionCacheTest, DriveMapChangesAreHonouredInTheNextCall) {
     EXPECT_FALSE(win::DirectoryExists("D:\\DATA"));
 }
 
+TEST_F(ResolutionCacheTest, DriveRootReachedThroughALinkFollowsTheLink) {
+    const fs::path first = hostRoot() / "first";
+    const fs::path second = hostRoot() / "second";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    const fs::path link = hostRoot() / "drive";
+    fs::create_directory_symlink(first, link);
+    ::setenv("TAVILO_DRIVES", ("C=" + link.string() + "/").c_str(), 1);
+    EXPECT_EQ(win::ToHostPath("C:\\x"), first / "x");
+    fs::remove(link);
+    fs::create_directory_symlink(second, link);
+    EXPECT_EQ(win::ToHostPath("C:\\x"), second / "x");
+}
+
 TEST(DefaultDriveMap, FollowsHomeChangedBetweenCalls) {
     win::testing::ScopedTempDrives scratch;  // restores TAVILO_DRIVES
     const fs::path first = scratch.hostRoot() / "first";
