@@ -78,13 +78,14 @@ std::optional<std::string> ReadAll(int fd) {
     }
 }
 
-// The checks every replacement of an existing file passes: not a folder, not
-// read-only. A missing target passes.
+// The checks every replacement of an existing file passes: a plain file (opening
+// a pipe or device for writing could wait forever), not read-only. A missing
+// target passes.
 bool MayReplace(const detail::ResolvedPath& resolved) {
     const fs::path& host = resolved.host;
     const auto st = StatOf(resolved);
     if (!st) return true;
-    if (S_ISDIR(st->st_mode) || IsReadOnlyFile(host, *st)) {
+    if (!S_ISREG(st->st_mode) || IsReadOnlyFile(host, *st)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }

@@ -164,6 +164,10 @@ TEST_F(FilesTest, WholeFilesKeepEveryByte) {
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(ReadWholeFile("C:\\WINDOWS"));
     EXPECT_FALSE(WriteWholeFile("C:\\WINDOWS", bytes));
+    ASSERT_EQ(::mkfifo(host("C:\\pipe").c_str(), 0666), 0);  // no reader ever comes
+    EXPECT_FALSE(WriteWholeFile("C:\\PIPE", bytes));
+    EXPECT_FALSE(CopyFile("C:\\bin.dat", "C:\\pipe", false));
+    EXPECT_FALSE(ReadWholeFile("C:\\pipe"));
 }
 
 TEST_F(FilesTest, DenyWriteHolderBlocksDeleteOverwriteAndMoveButNotReading) {
