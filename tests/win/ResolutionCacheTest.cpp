@@ -40,6 +40,10 @@ bool Touch(const fs::path& path) {
 bool Rename(const fs::path& from, const fs::path& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
+// Swaps two entries in one step.
+bool Exchange(const fs::path& a, const fs::path& b) {
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
 bool MakeFolder(const fs::path& path) {
     return fs::create_directory(path);
 }
@@ -88,6 +92,18 @@ TEST_F(ResolutionCacheTest, ChangesByAnotherProcessShowInTheNextCall) {
                     Touch(r / "other/Report.txt") && Rename(r / "linked", r / "docs");
          },
          "docs/Report.txt"},
+        {"exchanged with another", "docs/report.txt", "C:\\docs\\REPORT.TXT", "docs/report.txt",
+         [](const fs::path& r) {
+             return Touch(r / "docs/other.txt") &&
+                    Exchange(r / "docs/report.txt", r / "docs/other.txt");
+         },
+         "docs/report.txt"},
+        {"exchanged, other asked", "docs/report.txt", "C:\\docs\\OTHER.TXT", "docs/OTHER.TXT",
+         [](const fs::path& r) {
+             return Touch(r / "docs/other.txt") &&
+                    Exchange(r / "docs/other.txt", r / "docs/report.txt");
+         },
+         "docs/other.txt"},
         {"folder replaced", "docs/report.txt", "C:\\DOCS\\REPORT.TXT", "docs/report.txt",
          [](const fs::path& r) {
              return Rename(r / "docs", r / "old") && MakeFolder(r / "docs") &&
