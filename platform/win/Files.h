@@ -88,7 +88,8 @@ bool SetFileLastWriteTime(std::string_view path, FILETIME lastWrite);
 
 // The whole content of a file.
 std::optional<std::string> ReadWholeFile(std::string_view path);
-// Creates or overwrites a file with data; refused for read-only and locked files.
+// Creates or overwrites a file with data; refused for read-only and locked files and
+// for anything but a plain file.
 bool WriteWholeFile(std::string_view path, std::string_view data);
 
 // One entry of a folder search.

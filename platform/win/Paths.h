@@ -3,7 +3,8 @@
 // The suite works with Windows paths ("C:\Tavilo\", "d:\docs\a.doc"); this layer
 // maps each drive letter to a host folder. The map comes from TAVILO_DRIVES, for
 // example "C=/srv/c;H=/home/me", looked at on every call so that tests can point it
-// at a temporary folder (the parsed map is kept while its text stays the same). Unset, C: is
+// at a temporary folder (the parsed map is kept while its text stays the same and no
+// root is reached through a symbolic link). Unset, C: is
 // $XDG_DATA_HOME/tavilo/drive_c (created on first use with WINDOWS\, WINDOWS\Fonts\ and
 // WINDOWS\Temp\) and H: is $HOME.
 //
@@ -37,8 +38,8 @@ bool IsDrivePath(std::string_view path);
 
 // The host path of a Windows drive path, or nullopt when the path is not a drive
 // path, its drive is not mapped, a name holds a character Windows forbids, or a
-// symbolic link leads out of every drive. "." and ".." are folded lexically and never
-// climb above the drive root.
+// symbolic link leads out of every drive (also one whose target is not made yet).
+// "." and ".." are folded lexically and never climb above the drive root.
 std::optional<std::filesystem::path> ToHostPath(std::string_view windowsPath);
 
 // The Windows path ("C:\dir\name") of a host path that lies under a mapped drive,
