@@ -395,9 +395,9 @@ TEST_F(HtmlEngineTest, MissingPageWritesNothing) {
 }
 
 // An error once the page is read leaves nothing behind and fails the page.
-TEST_F(HtmlEngineTest, ErrorDuringTheWalkWritesNothing) {
+TEST_F(HtmlEngineTest, ErrorBetweenReadingAndSavingWritesNothing) {
     ProgressWindow = win::RegisterWindow([](unsigned, win::WPARAM, win::LPARAM stage) {
-        if (stage == 3) throw std::runtime_error("walk failed");
+        if (stage == 3) throw std::runtime_error("progress failed");
         return win::LRESULT{0};
     });
     const std::string path = backupFile("p.htm", "<font face=\".VnTime\">\xB8</font>");
