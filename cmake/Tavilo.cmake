@@ -24,6 +24,20 @@ function(tavilo_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 
+# tavilo_include_root(<var>)
+# Headers are included with their folder ("win/Files.h", "app/Main.h"), so two
+# folders may hold headers of the same name: the root is platform/ for the platform
+# layers, converter/ for the converter, and the top folder for everything else.
+function(tavilo_include_root var)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX MATCH "^[^/]+" area "${rel}")
+  if(area STREQUAL "platform" OR area STREQUAL "converter")
+    set(${var} ${PROJECT_SOURCE_DIR}/${area} PARENT_SCOPE)
+  else()
+    set(${var} ${PROJECT_SOURCE_DIR} PARENT_SCOPE)
+  endif()
+endfunction()
+
 # tavilo_library(<name> [LIBS <libs...>] [QT])
 # The library of one folder: every .cpp beside the CMakeLists.txt that calls it.
 # Nothing is defined while the folder has no sources yet.
@@ -34,7 +48,8 @@ function(tavilo_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  tavilo_include_root(root)
+  target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${L_LIBS})
   if(L_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)

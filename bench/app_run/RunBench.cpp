@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Run.h"
-#include "VarConst.h"
+#include "app/Run.h"
+#include "conversion/VarConst.h"
 
 namespace {
 

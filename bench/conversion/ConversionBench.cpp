@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "VarConst.h"
+#include "conversion/VarConst.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <sstream>
 #include <string>
 
-#include "UHEngine.h"
-#include "UTEngine.h"
-#include "VarConst.h"
+#include "conversion/VarConst.h"
+#include "engines/UHEngine.h"
+#include "engines/UTEngine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Main.h"
+#include "app/Main.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -8,19 +8,19 @@
 #include <filesystem>
 #include <set>
 
-#include "Automation.h"
-#include "CodePage.h"
-#include "Conversion.h"
-#include "Files.h"
-#include "GraphicButton.h"
-#include "HtmlLabel.h"
-#include "HtmlText.h"
-#include "ListView.h"
-#include "Paths.h"
-#include "PromptDialog.h"
-#include "Run.h"
-#include "ShellTree.h"
-#include "State.h"
+#include "app/Run.h"
+#include "conversion/Conversion.h"
+#include "conversion/State.h"
+#include "ole/automation/Automation.h"
+#include "ui/GraphicButton.h"
+#include "ui/HtmlLabel.h"
+#include "ui/HtmlText.h"
+#include "ui/ListView.h"
+#include "ui/PromptDialog.h"
+#include "ui/ShellTree.h"
+#include "win/CodePage.h"
+#include "win/Files.h"
+#include "win/Paths.h"
 
 namespace tavilo {
 

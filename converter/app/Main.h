@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Form.h"
-#include "Messages.h"
-#include "VRControls.h"
+#include "app/VRControls.h"
+#include "ui/Form.h"
+#include "win/Messages.h"
 
 class QAction;
 class QCheckBox;

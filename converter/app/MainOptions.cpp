@@ -2,14 +2,14 @@
 // option boxes, and the check of the code-table choice before a run.
 #include <QGroupBox>
 
-#include "CodePage.h"
-#include "ConversionOptions.h"
-#include "HtmlLabel.h"
-#include "HtmlText.h"
-#include "ListView.h"
-#include "Main.h"
-#include "Run.h"
-#include "State.h"
+#include "app/Main.h"
+#include "app/Run.h"
+#include "conversion/ConversionOptions.h"
+#include "conversion/State.h"
+#include "ui/HtmlLabel.h"
+#include "ui/HtmlText.h"
+#include "ui/ListView.h"
+#include "win/CodePage.h"
 
 namespace tavilo {
 namespace {

@@ -1,10 +1,10 @@
-#include "Process.h"
+#include "app/Process.h"
 
 #include <QShowEvent>
 #include <cstdio>
 
-#include "HtmlText.h"
-#include "VarConst.h"
+#include "conversion/VarConst.h"
+#include "ui/HtmlText.h"
 
 namespace tavilo {
 

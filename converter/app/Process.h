@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Form.h"
-#include "GraphicButton.h"
-#include "Messages.h"
-#include "State.h"
-#include "VRControls.h"
+#include "app/VRControls.h"
+#include "conversion/State.h"
+#include "ui/Form.h"
+#include "ui/GraphicButton.h"
+#include "win/Messages.h"
 
 namespace tavilo {
 

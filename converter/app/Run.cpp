@@ -1,18 +1,18 @@
-#include "Run.h"
+#include "app/Run.h"
 
 #include <cstdio>
 #include <exception>
 #include <utility>
 
-#include "CodePage.h"
-#include "Files.h"
-#include "Main.h"
-#include "Paths.h"
-#include "Process.h"
-#include "Task.h"
-#include "UHEngine.h"
-#include "UTEngine.h"
-#include "VarConst.h"
+#include "app/Main.h"
+#include "app/Process.h"
+#include "conversion/VarConst.h"
+#include "engines/Task.h"
+#include "engines/UHEngine.h"
+#include "engines/UTEngine.h"
+#include "win/CodePage.h"
+#include "win/Files.h"
+#include "win/Paths.h"
 
 namespace tavilo {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Messages.h"
+#include "win/Messages.h"
 
 namespace tavilo {
 

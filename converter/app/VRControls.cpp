@@ -1,4 +1,4 @@
-#include "VRControls.h"
+#include "app/VRControls.h"
 
 namespace tavilo {
 

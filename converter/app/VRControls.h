@@ -10,12 +10,12 @@
 #include <QString>
 #include <string>
 
-#include "Header.h"
-#include "HtmlCheckBox.h"
-#include "HtmlComboBox.h"
-#include "HtmlLabel.h"
-#include "PageControl.h"
-#include "Panel.h"
+#include "ui/Header.h"
+#include "ui/HtmlCheckBox.h"
+#include "ui/HtmlComboBox.h"
+#include "ui/HtmlLabel.h"
+#include "ui/PageControl.h"
+#include "ui/Panel.h"
 
 namespace tavilo {
 

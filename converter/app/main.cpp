@@ -1,13 +1,13 @@
 // The converter Tavilo. With the first argument "del" it ends every Word, Excel
 // and PowerPoint process, says so and ends; otherwise it shows the wizard.
-#include "Main.h"
+#include "app/Main.h"
 
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "Process.h"
-#include "Run.h"
+#include "app/Process.h"
+#include "app/Run.h"
+#include "ui/Application.h"
 
 int main(int argc, char** argv) {
     ui::Application application(argc, argv);

@@ -1,4 +1,4 @@
-#include "CodeIndex.h"
+#include "conversion/CodeIndex.h"
 
 #include <algorithm>
 #include <memory>

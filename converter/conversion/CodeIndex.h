@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CodeTables.h"
+#include "conversion/CodeTables.h"
 
 namespace tavilo {
 

@@ -3,7 +3,7 @@
 // Each table is written as 67 letter rows of {capital, lower case}, the way the
 // tables are usually published; FromRows lays them out as 134 entries (all
 // capitals first). A pair of units is written 0xFFFF'SSSS: first unit, second unit.
-#include "CodeTables.h"
+#include "conversion/CodeTables.h"
 
 namespace tavilo {
 namespace {

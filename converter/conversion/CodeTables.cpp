@@ -1,7 +1,7 @@
-#include "CodeTables.h"
+#include "conversion/CodeTables.h"
 
-#include "CodeIndex.h"
-#include "State.h"
+#include "conversion/CodeIndex.h"
+#include "conversion/State.h"
 
 namespace tavilo {
 namespace {

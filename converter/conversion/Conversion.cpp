@@ -1,4 +1,4 @@
-#include "Conversion.h"
+#include "conversion/Conversion.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <deque>
 #include <stdexcept>
 
-#include "CodeIndex.h"
+#include "conversion/CodeIndex.h"
 
 namespace tavilo {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CodeTables.h"
+#include "conversion/CodeTables.h"
 
 namespace tavilo {
 

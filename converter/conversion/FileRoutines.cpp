@@ -1,4 +1,4 @@
-#include "FileRoutines.h"
+#include "conversion/FileRoutines.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "CodePage.h"
-#include "Files.h"
-#include "Messages.h"
-#include "Paths.h"
-#include "State.h"
+#include "conversion/State.h"
+#include "win/CodePage.h"
+#include "win/Files.h"
+#include "win/Messages.h"
+#include "win/Paths.h"
 
 namespace tavilo {
 namespace {

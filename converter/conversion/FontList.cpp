@@ -1,8 +1,8 @@
-#include "FontList.h"
+#include "conversion/FontList.h"
 
 #include <algorithm>
 
-#include "State.h"
+#include "conversion/State.h"
 
 namespace tavilo {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CodeTables.h"
+#include "conversion/CodeTables.h"
 
 namespace tavilo {
 

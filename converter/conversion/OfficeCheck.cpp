@@ -1,15 +1,15 @@
-#include "OfficeCheck.h"
+#include "conversion/OfficeCheck.h"
 
 #include <array>
 #include <exception>
 #include <fstream>
 #include <string_view>
 
-#include "CodePage.h"
-#include "Paths.h"
-#include "PropertySet.h"
-#include "StorageFile.h"
-#include "VarConst.h"
+#include "conversion/VarConst.h"
+#include "ole/storage/PropertySet.h"
+#include "ole/storage/StorageFile.h"
+#include "win/CodePage.h"
+#include "win/Paths.h"
 
 namespace tavilo {
 

@@ -1,4 +1,4 @@
-#include "State.h"
+#include "conversion/State.h"
 
 namespace tavilo {
 

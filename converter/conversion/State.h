@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "CodeTables.h"
-#include "Messages.h"
+#include "conversion/CodeTables.h"
+#include "win/Messages.h"
 
 namespace tavilo {
 

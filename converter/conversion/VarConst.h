@@ -3,12 +3,12 @@
 // that the engines and the wizard share, and the Office file check.
 #pragma once
 
-#include "CodeTables.h"
-#include "Conversion.h"
-#include "ConversionOptions.h"
-#include "FileRoutines.h"
-#include "FontList.h"
-#include "State.h"
+#include "conversion/CodeTables.h"
+#include "conversion/Conversion.h"
+#include "conversion/ConversionOptions.h"
+#include "conversion/FileRoutines.h"
+#include "conversion/FontList.h"
+#include "conversion/State.h"
 #if __has_include("OfficeCheck.h")
-#include "OfficeCheck.h"
+#include "conversion/OfficeCheck.h"
 #endif

@@ -1,8 +1,8 @@
-#include "Task.h"
+#include "engines/Task.h"
 
-#include "CodePage.h"
-#include "Dialogs.h"
-#include "Processes.h"
+#include "win/CodePage.h"
+#include "win/Dialogs.h"
+#include "win/Processes.h"
 
 namespace tavilo {
 

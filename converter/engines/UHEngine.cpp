@@ -1,9 +1,9 @@
 // The HTML engine's entry and its walk over the page's lines.
-#include "UHEngine.h"
+#include "engines/UHEngine.h"
 
 #include <array>
 
-#include "VarConst.h"
+#include "conversion/VarConst.h"
 
 namespace tavilo {
 

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "CodeTables.h"
-#include "Messages.h"
+#include "conversion/CodeTables.h"
+#include "win/Messages.h"
 
 namespace tavilo {
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <utility>
 
-#include "Task.h"
-#include "UHEngine.h"
-#include "UTEngine.h"
-#include "VarConst.h"
+#include "conversion/VarConst.h"
+#include "engines/Task.h"
+#include "engines/UHEngine.h"
+#include "engines/UTEngine.h"
 
 namespace tavilo {
 

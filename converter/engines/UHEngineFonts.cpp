@@ -2,8 +2,8 @@
 // in face and font-family values, and the font classes of style sheets.
 #include <algorithm>
 
-#include "UHEngine.h"
-#include "VarConst.h"
+#include "conversion/VarConst.h"
+#include "engines/UHEngine.h"
 
 namespace tavilo {
 

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "Files.h"
-#include "Messages.h"
-#include "UHEngine.h"
-#include "VarConst.h"
+#include "conversion/VarConst.h"
+#include "engines/UHEngine.h"
+#include "win/Files.h"
+#include "win/Messages.h"
 
 namespace tavilo {
 

@@ -1,4 +1,4 @@
-#include "UTEngine.h"
+#include "engines/UTEngine.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "Files.h"
-#include "Paths.h"
-#include "VarConst.h"
+#include "conversion/VarConst.h"
+#include "win/Files.h"
+#include "win/Paths.h"
 
 namespace tavilo {
 

@@ -1,8 +1,8 @@
-#include "Application.h"
+#include "ui/Application.h"
 
 #include <QApplication>
 
-#include "PromptDialog.h"
+#include "ui/PromptDialog.h"
 
 namespace ui {
 namespace {

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "Dialogs.h"
-#include "Form.h"
+#include "ui/Form.h"
+#include "win/Dialogs.h"
 
 class QApplication;
 

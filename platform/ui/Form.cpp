@@ -1,11 +1,11 @@
-#include "Form.h"
+#include "ui/Form.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <map>
 
-#include "Application.h"
+#include "ui/Application.h"
 
 namespace ui {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <QWidget>
 
-#include "Messages.h"
+#include "win/Messages.h"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
-#include "GraphicButton.h"
+#include "ui/GraphicButton.h"
 
-#include "HtmlText.h"
+#include "ui/HtmlText.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "Header.h"
+#include "ui/Header.h"
 
 #include <QStandardItemModel>
 

@@ -1,4 +1,4 @@
-#include "HtmlCheckBox.h"
+#include "ui/HtmlCheckBox.h"
 
 #include <QEvent>
 #include <QStyleOptionButton>

@@ -8,7 +8,7 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
-#include "HtmlDocument.h"
+#include "ui/HtmlDocument.h"
 
 namespace ui {
 

@@ -1,11 +1,11 @@
-#include "HtmlComboBox.h"
+#include "ui/HtmlComboBox.h"
 
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "HtmlDocument.h"
-#include "HtmlText.h"
+#include "ui/HtmlDocument.h"
+#include "ui/HtmlText.h"
 
 namespace ui {
 namespace {

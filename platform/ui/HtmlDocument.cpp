@@ -1,9 +1,9 @@
-#include "HtmlDocument.h"
+#include "ui/HtmlDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 
-#include "HtmlText.h"
+#include "ui/HtmlText.h"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
-#include "HtmlLabel.h"
+#include "ui/HtmlLabel.h"
 
-#include "HtmlText.h"
+#include "ui/HtmlText.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "HtmlText.h"
+#include "ui/HtmlText.h"
 
 #include <optional>
 

@@ -35,7 +35,7 @@ QString HtmlToRichText(const QString& caption);
 // The text the user reads, without markup ("\n" for <br>).
 QString HtmlToPlainText(const QString& caption);
 
-// The Parts keep captions as 8-bit strings (one byte, one character) or as wide
+// Captions are kept as 8-bit strings (one byte, one character) or as wide
 // strings; these turn them into QString without any code-page guesswork.
 QString FromAnsi(std::string_view bytes);
 QString FromWide(std::u16string_view text);

@@ -1,4 +1,4 @@
-#include "ListView.h"
+#include "ui/ListView.h"
 
 #include <QHeaderView>
 #include <QMenu>

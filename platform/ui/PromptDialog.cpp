@@ -1,4 +1,4 @@
-#include "PromptDialog.h"
+#include "ui/PromptDialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "Form.h"
-#include "HtmlText.h"
+#include "ui/Form.h"
+#include "ui/HtmlText.h"
 
 namespace ui {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs.h"
+#include "win/Dialogs.h"
 
 class QLabel;
 class QHBoxLayout;

@@ -1,12 +1,12 @@
-#include "ShellTree.h"
+#include "ui/ShellTree.h"
 
 #include <QHeaderView>
 #include <QStyle>
 #include <algorithm>
 
-#include "CodePage.h"
-#include "Files.h"
-#include "Paths.h"
+#include "win/CodePage.h"
+#include "win/Files.h"
+#include "win/Paths.h"
 
 namespace ui {
 namespace {

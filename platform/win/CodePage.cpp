@@ -1,4 +1,4 @@
-#include "CodePage.h"
+#include "win/CodePage.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "Dialogs.h"
+#include "win/Dialogs.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
-#include "CodePage.h"
+#include "win/CodePage.h"
 
 namespace win {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Messages.h"
+#include "win/Messages.h"
 
 namespace win {
 

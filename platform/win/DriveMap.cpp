@@ -4,8 +4,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "HostPaths.h"
-#include "Paths.h"
+#include "win/HostPaths.h"
+#include "win/Paths.h"
 
 namespace fs = std::filesystem;
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "CodePage.h"
-#include "Files.h"
-#include "HostFiles.h"
-#include "HostPaths.h"
-#include "Paths.h"
+#include "win/CodePage.h"
+#include "win/Files.h"
+#include "win/HostFiles.h"
+#include "win/HostPaths.h"
+#include "win/Paths.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "Files.h"
+#include "win/Files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "HostFiles.h"
-#include "HostPaths.h"
-#include "Paths.h"
+#include "win/HostFiles.h"
+#include "win/HostPaths.h"
+#include "win/Paths.h"
 
 namespace fs = std::filesystem;
 

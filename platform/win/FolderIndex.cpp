@@ -1,4 +1,4 @@
-#include "FolderIndex.h"
+#include "win/FolderIndex.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CodePage.h"
+#include "win/CodePage.h"
 
 namespace win::detail {
 

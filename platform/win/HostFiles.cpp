@@ -1,4 +1,4 @@
-#include "HostFiles.h"
+#include "win/HostFiles.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "HostPaths.h"
+#include "win/HostPaths.h"
 
 namespace win::detail {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "Files.h"
+#include "win/Files.h"
 
 namespace win::detail {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Paths.h"
+#include "win/Paths.h"
 
 namespace win::detail {
 

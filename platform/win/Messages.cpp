@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "win/Messages.h"
 
 #include <deque>
 #include <map>

@@ -1,9 +1,9 @@
-#include "Paths.h"
+#include "win/Paths.h"
 
 #include <algorithm>
 
-#include "Files.h"
-#include "HostPaths.h"
+#include "win/Files.h"
+#include "win/HostPaths.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "Processes.h"
+#include "win/Processes.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <map>
 #include <mutex>
 
-#include "HostPaths.h"
+#include "win/HostPaths.h"
 
 namespace fs = std::filesystem;
 

@@ -9,11 +9,11 @@
 #include <mutex>
 #include <thread>
 
-#include "Files.h"
-#include "HostFiles.h"
-#include "HostPaths.h"
-#include "Paths.h"
-#include "Processes.h"
+#include "win/Files.h"
+#include "win/HostFiles.h"
+#include "win/HostPaths.h"
+#include "win/Paths.h"
+#include "win/Processes.h"
 
 namespace win {
 

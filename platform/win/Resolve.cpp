@@ -9,10 +9,10 @@
 #include <atomic>
 #include <cerrno>
 
-#include "Files.h"
-#include "FolderIndex.h"
-#include "HostFiles.h"
-#include "HostPaths.h"
+#include "win/Files.h"
+#include "win/FolderIndex.h"
+#include "win/HostFiles.h"
+#include "win/HostPaths.h"
 
 namespace fs = std::filesystem;
 

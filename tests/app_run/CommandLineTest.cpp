@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "Processes.h"
-#include "Run.h"
 #include "RunTestSupport.h"
-#include "testing/RunningProgram.h"
-#include "testing/ScriptedDialogs.h"
-#include "testing/TempDrive.h"
+#include "app/Run.h"
+#include "win/Processes.h"
+#include "win/testing/RunningProgram.h"
+#include "win/testing/ScriptedDialogs.h"
+#include "win/testing/TempDrive.h"
 
 namespace tavilo {
 namespace {

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "Application.h"
-#include "HtmlText.h"
-#include "Process.h"
-#include "VarConst.h"
+#include "app/Process.h"
+#include "conversion/VarConst.h"
+#include "ui/Application.h"
+#include "ui/HtmlText.h"
 
 namespace tavilo {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "Files.h"
-#include "Run.h"
-#include "testing/TempDrive.h"
+#include "app/Run.h"
+#include "win/Files.h"
+#include "win/testing/TempDrive.h"
 
 namespace tavilo {
 namespace {

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "FileRoutines.h"
-#include "Files.h"
-#include "Paths.h"
-#include "Processes.h"
-#include "Run.h"
 #include "RunTestSupport.h"
-#include "UTEngine.h"
-#include "VarConst.h"
-#include "testing/TempDrive.h"
+#include "app/Run.h"
+#include "conversion/FileRoutines.h"
+#include "conversion/VarConst.h"
+#include "engines/UTEngine.h"
+#include "win/Files.h"
+#include "win/Paths.h"
+#include "win/Processes.h"
+#include "win/testing/TempDrive.h"
 
 namespace tavilo {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "Process.h"
-#include "VarConst.h"
+#include "app/Process.h"
+#include "conversion/VarConst.h"
 
 namespace tavilo::testing {
 

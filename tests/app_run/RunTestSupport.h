@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "Messages.h"
-#include "Run.h"
-#include "testing/RunningProgram.h"
+#include "app/Run.h"
+#include "win/Messages.h"
+#include "win/testing/RunningProgram.h"
 
 namespace tavilo::testing {
 

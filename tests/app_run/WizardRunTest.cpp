@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "Application.h"
-#include "Files.h"
-#include "ListView.h"
-#include "Main.h"
-#include "Process.h"
 #include "QtEnvironment.h"
 #include "RunTestSupport.h"
-#include "VarConst.h"
-#include "testing/ScriptedDialogs.h"
-#include "testing/TempDrive.h"
+#include "app/Main.h"
+#include "app/Process.h"
+#include "conversion/VarConst.h"
+#include "ui/Application.h"
+#include "ui/ListView.h"
+#include "win/Files.h"
+#include "win/testing/ScriptedDialogs.h"
+#include "win/testing/TempDrive.h"
 
 namespace tavilo {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "Main.h"
-#include "State.h"
+#include "app/Main.h"
+#include "conversion/State.h"
 
 namespace tavilo {
 namespace {

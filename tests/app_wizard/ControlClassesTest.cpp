@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "VRControls.h"
+#include "app/VRControls.h"
 
 namespace tavilo {
 namespace {

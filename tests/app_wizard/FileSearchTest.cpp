@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Files.h"
-#include "Main.h"
-#include "TempDrive.h"
+#include "app/Main.h"
+#include "win/Files.h"
+#include "win/testing/TempDrive.h"
 
 namespace tavilo {
 namespace {

@@ -1,11 +1,11 @@
 // The third page: what arriving sets, its handlers, and what a run reads from it.
 #include <QComboBox>
 
-#include "Files.h"
-#include "HtmlLabel.h"
-#include "Main.h"
-#include "State.h"
 #include "WizardFixture.h"
+#include "app/Main.h"
+#include "conversion/State.h"
+#include "ui/HtmlLabel.h"
+#include "win/Files.h"
 
 namespace tavilo::testing {
 namespace {

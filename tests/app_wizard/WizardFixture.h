@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Main.h"
-#include "TempDrive.h"
-#include "testing/ScriptedDialogs.h"
+#include "app/Main.h"
+#include "win/testing/ScriptedDialogs.h"
+#include "win/testing/TempDrive.h"
 
 namespace tavilo::testing {
 

@@ -4,12 +4,12 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "Dialogs.h"
-#include "Main.h"
-#include "PromptDialog.h"
 #include "QtEnvironment.h"
-#include "ShellTree.h"
 #include "WizardFixture.h"
+#include "app/Main.h"
+#include "ui/PromptDialog.h"
+#include "ui/ShellTree.h"
+#include "win/Dialogs.h"
 
 namespace tavilo::testing {
 namespace {

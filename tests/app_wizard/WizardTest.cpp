@@ -5,15 +5,15 @@
 #include <QMenu>
 #include <QScreen>
 
-#include "Automation.h"
-#include "Files.h"
-#include "GraphicButton.h"
-#include "ListView.h"
-#include "Main.h"
-#include "Panel.h"
-#include "ShellTree.h"
-#include "State.h"
 #include "WizardFixture.h"
+#include "app/Main.h"
+#include "conversion/State.h"
+#include "ole/automation/Automation.h"
+#include "ui/GraphicButton.h"
+#include "ui/ListView.h"
+#include "ui/Panel.h"
+#include "ui/ShellTree.h"
+#include "win/Files.h"
 
 namespace tavilo::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "IconvOracle.h"
-#include "VarConst.h"
+#include "conversion/VarConst.h"
 
 namespace tavilo {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ReferenceConversion.h"
-#include "VarConst.h"
+#include "conversion/VarConst.h"
 
 namespace tavilo {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Files.h"
-#include "Messages.h"
-#include "TempDrive.h"
-#include "VarConst.h"
+#include "conversion/VarConst.h"
+#include "win/Files.h"
+#include "win/Messages.h"
+#include "win/testing/TempDrive.h"
 
 namespace tavilo {
 namespace {

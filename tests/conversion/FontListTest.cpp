@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "VarConst.h"
+#include "conversion/VarConst.h"
 
 namespace tavilo {
 namespace {

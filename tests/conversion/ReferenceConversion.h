@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "VarConst.h"
+#include "conversion/VarConst.h"
 
 namespace tavilo::testing {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "EngineTestState.h"
-#include "UHEngine.h"
+#include "engines/UHEngine.h"
 
 namespace tavilo {
 namespace {

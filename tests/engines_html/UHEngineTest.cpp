@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "EngineTestState.h"
-#include "Files.h"
-#include "Messages.h"
-#include "UHEngine.h"
+#include "engines/UHEngine.h"
+#include "win/Files.h"
+#include "win/Messages.h"
 
 namespace tavilo {
 namespace {

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "TempDrive.h"
-#include "VarConst.h"
+#include "conversion/VarConst.h"
+#include "win/testing/TempDrive.h"
 
 namespace tavilo::testing {
 

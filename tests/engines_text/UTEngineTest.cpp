@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "EngineTestState.h"
-#include "Files.h"
-#include "UTEngine.h"
+#include "engines/UTEngine.h"
+#include "win/Files.h"
 
 namespace tavilo {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <optional>
 
-#include "CompoundFileWriter.h"
-#include "OfficeCheck.h"
-#include "PropertySet.h"
-#include "TempDrive.h"
-#include "VarConst.h"
+#include "conversion/OfficeCheck.h"
+#include "conversion/VarConst.h"
+#include "ole/storage/CompoundFileWriter.h"
+#include "ole/storage/PropertySet.h"
+#include "win/testing/TempDrive.h"
 
 namespace tavilo {
 namespace {

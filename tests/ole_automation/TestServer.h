@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Automation.h"
+#include "ole/automation/Automation.h"
 
 namespace testserver {
 

@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "CompoundFile.h"
-#include "CompoundFileWriter.h"
 #include "StorageTestSupport.h"
+#include "ole/storage/CompoundFile.h"
+#include "ole/storage/CompoundFileWriter.h"
 
 namespace ole::testing {
 namespace {

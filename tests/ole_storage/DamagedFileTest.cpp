@@ -3,11 +3,11 @@
 
 #include <functional>
 
-#include "ByteOrder.h"
-#include "CompoundFile.h"
-#include "CompoundFileFormat.h"
-#include "IdentityText.h"
 #include "StorageTestSupport.h"
+#include "ole/storage/ByteOrder.h"
+#include "ole/storage/CompoundFile.h"
+#include "ole/storage/CompoundFileFormat.h"
+#include "ole/storage/IdentityText.h"
 
 namespace ole::testing {
 namespace {

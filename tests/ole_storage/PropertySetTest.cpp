@@ -1,8 +1,8 @@
 // The property-set section reader on streams from our writer and on hand-made ones.
 #include <gtest/gtest.h>
 
-#include "ByteOrder.h"
-#include "PropertySet.h"
+#include "ole/storage/ByteOrder.h"
+#include "ole/storage/PropertySet.h"
 
 namespace ole {
 namespace {

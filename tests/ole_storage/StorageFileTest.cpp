@@ -1,10 +1,10 @@
 // Opening a compound file from a drive path: the deny-write lock and the errors.
 #include <gtest/gtest.h>
 
-#include "CompoundFileWriter.h"
-#include "Files.h"
-#include "StorageFile.h"
-#include "TempDrive.h"
+#include "ole/storage/CompoundFileWriter.h"
+#include "ole/storage/StorageFile.h"
+#include "win/Files.h"
+#include "win/testing/TempDrive.h"
 
 namespace ole {
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <set>
 
-#include "CompoundFileWriter.h"
+#include "ole/storage/CompoundFileWriter.h"
 
 namespace ole::testing {
 

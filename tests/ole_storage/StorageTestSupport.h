@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "PropertySet.h"
+#include "ole/storage/PropertySet.h"
 
 namespace ole::testing {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs.h"
-#include "Processes.h"
-#include "Task.h"
-#include "testing/RunningProgram.h"
-#include "testing/ScriptedDialogs.h"
-#include "testing/TempDrive.h"
+#include "engines/Task.h"
+#include "win/Dialogs.h"
+#include "win/Processes.h"
+#include "win/testing/RunningProgram.h"
+#include "win/testing/ScriptedDialogs.h"
+#include "win/testing/TempDrive.h"
 
 using tavilo::KillProcessByName;
 using win::testing::RunningProgram;

@@ -7,11 +7,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "GraphicButton.h"
-#include "HtmlCheckBox.h"
-#include "HtmlComboBox.h"
-#include "Panel.h"
 #include "QtEnvironment.h"
+#include "ui/GraphicButton.h"
+#include "ui/HtmlCheckBox.h"
+#include "ui/HtmlComboBox.h"
+#include "ui/Panel.h"
 
 using namespace Qt::StringLiterals;
 

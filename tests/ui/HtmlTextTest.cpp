@@ -2,9 +2,9 @@
 
 #include <QImage>
 
-#include "HtmlLabel.h"
-#include "HtmlText.h"
 #include "QtEnvironment.h"
+#include "ui/HtmlLabel.h"
+#include "ui/HtmlText.h"
 
 using namespace Qt::StringLiterals;
 

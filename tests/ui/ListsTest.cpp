@@ -6,10 +6,10 @@
 #include <QTabBar>
 #include <QTest>
 
-#include "Header.h"
-#include "ListView.h"
-#include "PageControl.h"
 #include "QtEnvironment.h"
+#include "ui/Header.h"
+#include "ui/ListView.h"
+#include "ui/PageControl.h"
 
 using namespace Qt::StringLiterals;
 

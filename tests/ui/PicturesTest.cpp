@@ -10,17 +10,17 @@
 #include <QSet>
 #include <QVBoxLayout>
 
-#include "GraphicButton.h"
-#include "Header.h"
-#include "HtmlCheckBox.h"
-#include "HtmlComboBox.h"
-#include "HtmlLabel.h"
-#include "ListView.h"
-#include "PageControl.h"
-#include "Panel.h"
-#include "PromptDialog.h"
-#include "ShellTree.h"
-#include "testing/TempDrive.h"
+#include "ui/GraphicButton.h"
+#include "ui/Header.h"
+#include "ui/HtmlCheckBox.h"
+#include "ui/HtmlComboBox.h"
+#include "ui/HtmlLabel.h"
+#include "ui/ListView.h"
+#include "ui/PageControl.h"
+#include "ui/Panel.h"
+#include "ui/PromptDialog.h"
+#include "ui/ShellTree.h"
+#include "win/testing/TempDrive.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Application.h"
-#include "PromptDialog.h"
 #include "QtEnvironment.h"
-#include "testing/ScriptedDialogs.h"
+#include "ui/Application.h"
+#include "ui/PromptDialog.h"
+#include "win/testing/ScriptedDialogs.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,10 +2,10 @@
 
 #include <QSignalSpy>
 
-#include "Files.h"
 #include "QtEnvironment.h"
-#include "ShellTree.h"
-#include "testing/TempDrive.h"
+#include "ui/ShellTree.h"
+#include "win/Files.h"
+#include "win/testing/TempDrive.h"
 
 using namespace Qt::StringLiterals;
 

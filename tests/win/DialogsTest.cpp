@@ -1,8 +1,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "Dialogs.h"
-#include "testing/ScriptedDialogs.h"
+#include "win/Dialogs.h"
+#include "win/testing/ScriptedDialogs.h"
 
 using namespace win;
 using win::testing::ScriptedDialogs;

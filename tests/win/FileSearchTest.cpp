@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Files.h"
-#include "testing/TempDrive.h"
+#include "win/Files.h"
+#include "win/testing/TempDrive.h"
 
 using namespace win;
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "Files.h"
-#include "Paths.h"
-#include "testing/TempDrive.h"
+#include "win/Files.h"
+#include "win/Paths.h"
+#include "win/testing/TempDrive.h"
 
 namespace fs = std::filesystem;
 using namespace win;

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "Messages.h"
+#include "win/Messages.h"
 
 using namespace win;
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "Files.h"
-#include "Paths.h"
-#include "testing/TempDrive.h"
+#include "win/Files.h"
+#include "win/Paths.h"
+#include "win/testing/TempDrive.h"
 
 namespace fs = std::filesystem;
 using win::testing::ScopedTempDrives;

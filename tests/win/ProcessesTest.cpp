@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "Files.h"
-#include "Processes.h"
-#include "testing/RunningProgram.h"
-#include "testing/TempDrive.h"
+#include "win/Files.h"
+#include "win/Processes.h"
+#include "win/testing/RunningProgram.h"
+#include "win/testing/TempDrive.h"
 
 namespace fs = std::filesystem;
 using namespace win;

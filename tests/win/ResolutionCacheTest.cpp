@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "Files.h"
-#include "Paths.h"
-#include "testing/TempDrive.h"
+#include "win/Files.h"
+#include "win/Paths.h"
+#include "win/testing/TempDrive.h"
 
 namespace fs = std::filesystem;
 

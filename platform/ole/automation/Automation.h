@@ -25,12 +25,12 @@
 //   Testing.h          call journal and fault rules
 #pragma once
 
-#include "Dispatch.h"
-#include "Guid.h"
-#include "HResult.h"
-#include "OleException.h"
-#include "ServerComponent.h"
-#include "ServerProcess.h"
-#include "Servers.h"
-#include "Testing.h"
-#include "Variant.h"
+#include "ole/automation/Dispatch.h"
+#include "ole/automation/Guid.h"
+#include "ole/automation/HResult.h"
+#include "ole/automation/OleException.h"
+#include "ole/automation/ServerComponent.h"
+#include "ole/automation/ServerProcess.h"
+#include "ole/automation/Servers.h"
+#include "ole/automation/Testing.h"
+#include "ole/automation/Variant.h"

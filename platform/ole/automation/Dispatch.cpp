@@ -1,12 +1,12 @@
-#include "Dispatch.h"
+#include "ole/automation/Dispatch.h"
 
 #include <atomic>
 #include <exception>
 #include <stdexcept>
 
-#include "CodePage.h"
-#include "ServerProcess.h"
-#include "Testing.h"
+#include "ole/automation/ServerProcess.h"
+#include "ole/automation/Testing.h"
+#include "win/CodePage.h"
 
 namespace ole {
 

@@ -39,9 +39,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "Guid.h"
-#include "OleException.h"
-#include "Variant.h"
+#include "ole/automation/Guid.h"
+#include "ole/automation/OleException.h"
+#include "ole/automation/Variant.h"
 
 namespace ole {
 

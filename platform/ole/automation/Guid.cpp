@@ -1,4 +1,4 @@
-#include "Guid.h"
+#include "ole/automation/Guid.h"
 
 namespace ole {
 

@@ -1,4 +1,4 @@
-#include "HResult.h"
+#include "ole/automation/HResult.h"
 
 #include <cstdio>
 

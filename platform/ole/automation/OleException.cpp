@@ -1,6 +1,6 @@
-#include "OleException.h"
+#include "ole/automation/OleException.h"
 
-#include "CodePage.h"
+#include "win/CodePage.h"
 
 namespace ole {
 

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "HResult.h"
+#include "ole/automation/HResult.h"
 
 namespace ole {
 

@@ -1,7 +1,7 @@
-#include "ServerComponent.h"
+#include "ole/automation/ServerComponent.h"
 
-#include "OleException.h"
-#include "Servers.h"
+#include "ole/automation/OleException.h"
+#include "ole/automation/Servers.h"
 
 namespace ole {
 

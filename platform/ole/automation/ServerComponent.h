@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "Variant.h"
+#include "ole/automation/Variant.h"
 
 namespace ole {
 

@@ -1,4 +1,4 @@
-#include "ServerProcess.h"
+#include "ole/automation/ServerProcess.h"
 
 namespace ole {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Processes.h"
+#include "win/Processes.h"
 
 namespace ole {
 

@@ -1,11 +1,11 @@
-#include "Servers.h"
+#include "ole/automation/Servers.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
-#include "CodePage.h"
-#include "OleException.h"
+#include "ole/automation/OleException.h"
+#include "win/CodePage.h"
 
 namespace ole {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "Dispatch.h"
-#include "Guid.h"
-#include "ServerProcess.h"
-#include "Variant.h"
+#include "ole/automation/Dispatch.h"
+#include "ole/automation/Guid.h"
+#include "ole/automation/ServerProcess.h"
+#include "ole/automation/Variant.h"
 
 namespace ole {
 

@@ -1,10 +1,10 @@
-#include "Testing.h"
+#include "ole/automation/Testing.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "CodePage.h"
-#include "OleException.h"
+#include "ole/automation/OleException.h"
+#include "win/CodePage.h"
 
 namespace ole {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "HResult.h"
-#include "Variant.h"
+#include "ole/automation/HResult.h"
+#include "ole/automation/Variant.h"
 
 namespace ole {
 

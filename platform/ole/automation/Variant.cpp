@@ -1,11 +1,11 @@
-#include "Variant.h"
+#include "ole/automation/Variant.h"
 
 #include <cstdio>
 #include <ostream>
 
-#include "CodePage.h"
-#include "Dispatch.h"
-#include "OleException.h"
+#include "ole/automation/Dispatch.h"
+#include "ole/automation/OleException.h"
+#include "win/CodePage.h"
 
 namespace ole {
 

@@ -30,8 +30,8 @@
 #include <variant>
 #include <vector>
 
-#include "Guid.h"
-#include "HResult.h"
+#include "ole/automation/Guid.h"
+#include "ole/automation/HResult.h"
 
 namespace ole {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "StorageError.h"
+#include "ole/storage/StorageError.h"
 
 namespace ole::bytes {
 

@@ -1,10 +1,10 @@
-#include "CompoundFile.h"
+#include "ole/storage/CompoundFile.h"
 
 #include <algorithm>
 #include <deque>
 
-#include "ByteOrder.h"
-#include "IdentityText.h"
+#include "ole/storage/ByteOrder.h"
+#include "ole/storage/IdentityText.h"
 
 namespace ole {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "CompoundFileFormat.h"
-#include "StorageError.h"
+#include "ole/storage/CompoundFileFormat.h"
+#include "ole/storage/StorageError.h"
 
 namespace ole {
 

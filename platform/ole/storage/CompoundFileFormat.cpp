@@ -1,4 +1,4 @@
-#include "CompoundFileFormat.h"
+#include "ole/storage/CompoundFileFormat.h"
 
 namespace ole::cfb {
 

@@ -1,12 +1,12 @@
-#include "CompoundFileWriter.h"
+#include "ole/storage/CompoundFileWriter.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
-#include "ByteOrder.h"
-#include "CompoundFileFormat.h"
-#include "IdentityText.h"
+#include "ole/storage/ByteOrder.h"
+#include "ole/storage/CompoundFileFormat.h"
+#include "ole/storage/IdentityText.h"
 
 namespace ole {
 

@@ -1,10 +1,10 @@
-#include "PropertySet.h"
+#include "ole/storage/PropertySet.h"
 
 #include <algorithm>
 
-#include "ByteOrder.h"
-#include "CompoundFile.h"
-#include "IdentityText.h"
+#include "ole/storage/ByteOrder.h"
+#include "ole/storage/CompoundFile.h"
+#include "ole/storage/IdentityText.h"
 
 namespace ole {
 

@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "StorageError.h"
+#include "ole/storage/StorageError.h"
 
 namespace ole {
 

@@ -1,7 +1,7 @@
 #include <type_traits>
 
-#include "ByteOrder.h"
-#include "PropertySet.h"
+#include "ole/storage/ByteOrder.h"
+#include "ole/storage/PropertySet.h"
 
 namespace ole {
 

@@ -1,4 +1,4 @@
-#include "StorageFile.h"
+#include "ole/storage/StorageFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

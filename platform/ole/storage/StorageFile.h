@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "CompoundFile.h"
-#include "Files.h"
+#include "ole/storage/CompoundFile.h"
+#include "win/Files.h"
 
 namespace ole {
 

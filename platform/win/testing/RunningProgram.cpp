@@ -1,4 +1,4 @@
-#include "RunningProgram.h"
+#include "win/testing/RunningProgram.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "Paths.h"
+#include "win/Paths.h"
 
 namespace fs = std::filesystem;
 

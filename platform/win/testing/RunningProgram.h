@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "Processes.h"
+#include "win/Processes.h"
 
 namespace win::testing {
 

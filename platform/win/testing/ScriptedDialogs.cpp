@@ -1,8 +1,8 @@
-#include "ScriptedDialogs.h"
+#include "win/testing/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
-#include "CodePage.h"
+#include "win/CodePage.h"
 
 namespace win::testing {
 

@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-#include "Dialogs.h"
+#include "win/Dialogs.h"
 
 namespace win::testing {
 

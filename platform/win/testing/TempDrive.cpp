@@ -1,10 +1,10 @@
-#include "TempDrive.h"
+#include "win/testing/TempDrive.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "Paths.h"
+#include "win/Paths.h"
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "CompoundFile.h"
-#include "IdentityText.h"
-#include "PropertySet.h"
+#include "ole/storage/CompoundFile.h"
+#include "ole/storage/IdentityText.h"
+#include "ole/storage/PropertySet.h"
 
 namespace {
 
