@@ -264,6 +264,9 @@ void ConversionRun::StartProgress() {
     log_.Add("Destination : " + ChosenFolder);
     log_.Add("Type        : " + host_.ExtensionText());
 
+    // A run never starts stopped (showing the progress window clears this too);
+    // from here on the window may ask the run to stop.
+    AbortRequested = 0;
     host_.ShowWizard(false);
     host_.ShowProgress();
     win::ProcessMessages();
@@ -278,8 +281,6 @@ void ConversionRun::StartProgress() {
     converted_ = 0;
     errors_ = 0;
     host_.SetErrorCount(0);
-    // Showing the progress window clears it too; a run never starts stopped.
-    AbortRequested = 0;
 }
 
 void ConversionRun::ConvertFileList() {
