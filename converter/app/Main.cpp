@@ -49,8 +49,8 @@ constexpr std::array<std::u16string_view, 6> kPromptTexts = {
     // Why Next does nothing: the folder holds no document the filter takes, or
     // no row of the list is chosen.
     u"Không tìm thấy văn bản nào trong thư mục này !",
-    u"Hãy chọn văn bản cần chuyển đổi trong danh sách (giữ Ctrl hoặc Shift để chọn nhiều "
-    u"văn bản), hoặc đánh dấu \"Lựa chọn toàn bộ danh sách\" !",
+    u"Hãy chọn văn bản cần chuyển đổi trong danh sách<br>(giữ Ctrl hoặc Shift để chọn nhiều "
+    u"văn bản),<br>hoặc đánh dấu \"Lựa chọn toàn bộ danh sách\" !",
 };
 
 // Header sections 1 to 4 as stored: TCVN3 bytes, converted when the form is made.
