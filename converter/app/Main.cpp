@@ -41,11 +41,16 @@ constexpr std::string_view kBackupFolderName = "non_unicode_backup\\";
 constexpr std::string_view kErrorFolderName = "error\\";
 
 // Shown on the prompt dialog by index.
-constexpr std::array<std::u16string_view, 4> kPromptTexts = {
+constexpr std::array<std::u16string_view, 6> kPromptTexts = {
     u"Không tồn tại thư mục này !",
     u"Hãy chọn lại vị trí lưu kết quả !",
     u"Hãy chọn bảng mã khác để thực hiện chuyển đổi !",
     u"Không tìm thấy văn bản này !",
+    // Why Next does nothing: the folder holds no document the filter takes, or
+    // no row of the list is chosen.
+    u"Không tìm thấy văn bản nào trong thư mục này !",
+    u"Hãy chọn văn bản cần chuyển đổi trong danh sách<br>(giữ Ctrl hoặc Shift để chọn nhiều "
+    u"văn bản),<br>hoặc đánh dấu \"Lựa chọn toàn bộ danh sách\" !",
 };
 
 // Header sections 1 to 4 as stored: TCVN3 bytes, converted when the form is made.
@@ -277,8 +282,8 @@ void TfrmMain::BuildStartPage() {
 
     panStart = Placed(new TVRPanel(Tab1), "panStart", {200, 0, kClientWidth - 200, kPageHeight});
 
-    lblSrc = Placed(new ui::HtmlLabel(Q(u"<b>Nơi lưu văn bản :</b>"), panStart), "lblSrc",
-                    {14, 14, 300, 16});
+    lblSrc =
+        Placed(new ui::HtmlLabel(Q(u"Nơi lưu văn bản :"), panStart), "lblSrc", {14, 14, 300, 16});
     txtSrc = Placed(new TVREdit(QStringLiteral("C:\\"), panStart), "txtSrc", {14, 34, 340, 22});
     lblBlink = Placed(new ui::HtmlLabel(Q(u"<font color=blue>◄</font>"), panStart), "lblBlink",
                       {360, 36, 20, 18});
@@ -331,8 +336,8 @@ void TfrmMain::BuildStartPage() {
     txtExt = new TVREdit(QStringLiteral("*.doc;*.xls;*.ppt;*.html;*.htm;*.txt;*.rtf;"), panOption);
     txtExt->setObjectName(QStringLiteral("txtExt"));
     txtExt->setGeometry(12, 100, 344, 22);
-    VRHTMLLabel4 = new TVRHTMLLabel(
-        Q(u"<font color=red><b>Phiên bản dành riêng cho Oskavel</b></font>"), panOption);
+    VRHTMLLabel4 =
+        new TVRHTMLLabel(Q(u"<font color=red>Phiên bản dành riêng cho Oskavel</font>"), panOption);
     VRHTMLLabel4->setObjectName(QStringLiteral("VRHTMLLabel4"));
     VRHTMLLabel4->setAlignment(Qt::AlignCenter);
     VRHTMLLabel4->setGeometry(12, 150, 344, 18);
@@ -364,6 +369,7 @@ void TfrmMain::BuildListPage() {
     LVFiles->setHideSelection(false);
     LVFiles->setToolTip(QStringLiteral("Press Ctrl or Shifl to select"));
     LVFiles->setGeometry(0, 22, kClientWidth, kPageHeight - 22 - 52);
+    Hder->followScrolling(LVFiles);
     connect(LVFiles, &ui::ListView::selectItem, this,
             [this](QTreeWidgetItem* item, bool) { LVFilesSelectItem(item); });
 
@@ -427,6 +433,12 @@ void TfrmMain::NextOnStartPage() {
     ListFoundFiles();
     chkAgain->setEnabled(false);
     chkError->setEnabled(false);
+    // An empty list has nothing to choose from: the user picks another folder
+    // or filter here.
+    if (FilesFound == 0) {
+        ShowPrompt(kPromptNoDocuments);
+        return;
+    }
     pagAll->setCurrentIndex(1);
 }
 
@@ -454,7 +466,6 @@ void TfrmMain::ReadFileFilter() {
 void TfrmMain::ListFoundFiles() {
     LVFiles->clear();
     foundFiles_.clear();
-    PanCode->setCaption(QString());
     std::vector<FoundFile> found;
     ScanFolder(found, SourceRoot, FileFilter, IncludeSubfolders);
     FilesFound = static_cast<std::int32_t>(found.size());

@@ -74,6 +74,11 @@ bool CanConvertKinds(std::uint16_t fileKinds);
 
 // ---- The form -----------------------------------------------------------------
 
+// Prompt texts by index: 0 to 3 as the wizard has always had them, then the two
+// that say why Next does nothing.
+constexpr int kPromptNoDocuments = 4;
+constexpr int kPromptNothingSelected = 5;
+
 class TfrmMain : public ui::Form {
     Q_OBJECT
   public:

@@ -113,8 +113,7 @@ void TfrmMain::BuildOptionsPage() {
 }
 
 void TfrmMain::BuildCodeTablePanels(QWidget* page) {
-    lblSource =
-        Placed(new TVRHTMLLabel(Q(u"<b>Mã nguồn</b>"), page), "lblSource", {12, 8, 260, 16});
+    lblSource = Placed(new TVRHTMLLabel(Q(u"Mã nguồn"), page), "lblSource", {12, 8, 260, 16});
     panSource = new TVRPanel(page);
     panSource->setObjectName(QStringLiteral("panSource"));
     panSource->setFrameShape(QFrame::StyledPanel);
@@ -141,7 +140,7 @@ void TfrmMain::BuildCodeTablePanels(QWidget* page) {
     cobCodeSrc->setEnabled(false);
 
     lblDestination =
-        Placed(new TVRHTMLLabel(Q(u"<b>Mã đích</b>"), page), "lblDestination", {12, 118, 260, 16});
+        Placed(new TVRHTMLLabel(Q(u"Mã đích"), page), "lblDestination", {12, 118, 260, 16});
     PanDestination = new TVRPanel(page);
     PanDestination->setObjectName(QStringLiteral("PanDestination"));
     PanDestination->setFrameShape(QFrame::StyledPanel);
@@ -207,7 +206,14 @@ void TfrmMain::BuildOptionGroups(QWidget* page) {
 // ---- Arriving on the page ------------------------------------------------------
 
 void TfrmMain::NextOnListPage() {
-    if (LVFiles->rowCount() < 1 || CollectSelectedFiles() < 1) return;
+    if (LVFiles->rowCount() < 1) {
+        ShowPrompt(kPromptNoDocuments);
+        return;
+    }
+    if (CollectSelectedFiles() < 1) {
+        ShowPrompt(kPromptNothingSelected);
+        return;
+    }
     PrepareOptionsPage();
     pagAll->setCurrentIndex(2);
 }

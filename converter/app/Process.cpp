@@ -1,10 +1,12 @@
 #include "app/Process.h"
 
+#include <QCloseEvent>
 #include <QShowEvent>
 #include <cstdio>
 
 #include "conversion/VarConst.h"
 #include "ui/HtmlText.h"
+#include "win/CodePage.h"
 
 namespace tavilo {
 
@@ -50,6 +52,15 @@ QProgressBar* MakeBar(QWidget* parent, int maximum) {
     bar->setRange(0, maximum);
     bar->setTextVisible(false);  // a smooth bar without a percentage
     return bar;
+}
+
+// Where the user keeps a file the run reads from the backup tree: the engines
+// write it back there. Paths outside the backup tree are the user's already.
+std::string UserPathOf(const std::string& path) {
+    if (SourceRoot.empty() || path.size() < SourceRoot.size() ||
+        !win::SameText(std::string_view(path).substr(0, SourceRoot.size()), SourceRoot))
+        return path;
+    return DestinationRoot + path.substr(SourceRoot.size());
 }
 
 }  // namespace
@@ -121,6 +132,23 @@ void TfrmProcess::showEvent(QShowEvent* event) {
     ui::Form::showEvent(event);
 }
 
+void TfrmProcess::closeEvent(QCloseEvent* event) {
+    if (closingAfterRun_) {
+        ui::Form::closeEvent(event);
+        return;
+    }
+    // Closing the window must not leave a paused run waiting with no window to
+    // continue it: the request stops the run as Exit does.
+    event->ignore();
+    if (cmdPause->isEnabled()) cmdExitClick();
+}
+
+void TfrmProcess::CloseAfterRun() {
+    closingAfterRun_ = true;
+    close();
+    closingAfterRun_ = false;
+}
+
 void TfrmProcess::FormShow() {
     ProDocs->setValue(0);
     ProFile->setValue(0);
@@ -158,7 +186,7 @@ void TfrmProcess::WMConvertProgress(win::WPARAM fileIndex, win::LPARAM stage) {
     if (fileIndex == count) {
         ProDocs->setValue(static_cast<int>(fileIndex));
         ProFile->setValue(ProFile->maximum());
-        close();
+        CloseAfterRun();
     } else if (stage == 0) {
         ShowNewFile(fileIndex, count);
     } else {
@@ -169,7 +197,7 @@ void TfrmProcess::WMConvertProgress(win::WPARAM fileIndex, win::LPARAM stage) {
 void TfrmProcess::ShowNewFile(std::size_t index, std::size_t count) {
     if (index > count) return;  // no such file
     ChooseStageCaptions();
-    lblFile->setText(QString::fromStdString(SelectedFiles[index]));
+    lblFile->setText(QString::fromStdString(UserPathOf(SelectedFiles[index])));
     lblWhat->setCaption(Caption(kStarting));
     char number[48];
     std::snprintf(number, sizeof number, "%zu/%zu", index + 1, count);
@@ -178,6 +206,8 @@ void TfrmProcess::ShowNewFile(std::size_t index, std::size_t count) {
     lblWhat->repaint();
     lblNumber->repaint();
     ProDocs->setValue(static_cast<int>(index));
+    // A text file is converted in one step, with no stages to report.
+    ProFile->setValue(FileKind == kFileText ? ProFile->maximum() : 0);
 }
 
 void TfrmProcess::ShowStage(win::LPARAM stage) {

@@ -2,6 +2,11 @@
 // stage reached inside it, two bars, and Pause/Continue and Exit. Its handler of
 // WM_CONVERT_PROGRESS is also the run's only pause point: while paused it keeps
 // the events flowing and does not return, so the sender waits inside its send.
+//
+// Exit ("Kết thúc") ends a pause and asks the run to stop after the file it is
+// converting. Window managers offer a close button and Alt+F4 even where the
+// window asks for none: such a close request acts as Exit, and the window stays
+// until the run closes it with CloseAfterRun.
 #pragma once
 
 #include <QLabel>
@@ -39,14 +44,21 @@ class TfrmProcess : public ui::Form {
     void cmdPauseClick();
     void cmdExitClick();
 
+    // Hides the window at the end of a run (the only close that is not a stop
+    // request).
+    void CloseAfterRun();
+
   protected:
     win::LRESULT WndProc(unsigned msg, win::WPARAM wParam, win::LPARAM lParam) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void ShowNewFile(std::size_t index, std::size_t count);
     void ShowStage(win::LPARAM stage);
     void ChooseStageCaptions();
+
+    bool closingAfterRun_ = false;
 };
 
 // The four stage texts for a file kind; empty for plain text, which sends no

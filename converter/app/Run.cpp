@@ -33,9 +33,6 @@ std::string AfterFirstBackslash(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(slash + 1);
 }
 
-constexpr std::uint32_t kBlockingAttributes =
-    win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_HIDDEN | win::FILE_ATTRIBUTE_SYSTEM;
-
 }  // namespace
 
 std::string AddTrailingBackslash(const std::string& path) {
@@ -63,7 +60,8 @@ std::string FreeNumberedName(const std::string& path) {
 }
 
 bool MoveToBackup(const std::string& driveRoot, const std::string& backupRoot,
-                  const std::string& relative) {
+                  const std::string& relative, std::string* setAsideName) {
+    if (setAsideName) setAsideName->clear();
     try {
         const std::string original = driveRoot + relative;
         const std::string backup = backupRoot + relative;
@@ -74,8 +72,9 @@ bool MoveToBackup(const std::string& driveRoot, const std::string& backupRoot,
 
         if (!win::DirectoryExists(win::ExtractFilePath(backup)))
             ForceFolderPath(backupRoot, relative);
-        // Read-only, hidden and system would stand in the way of the move.
-        const bool clearAttributes = (attributes & kBlockingAttributes) != 0;
+        // The backup copy keeps no attribute; read-only, hidden and system would
+        // also stand in the way of the move.
+        const bool clearAttributes = attributes != win::FILE_ATTRIBUTE_NORMAL;
         if (clearAttributes) win::SetFileAttributes(original, win::FILE_ATTRIBUTE_NORMAL);
 
         // The backup tree lies on the same drive, so a move copies no data and
@@ -87,6 +86,7 @@ bool MoveToBackup(const std::string& driveRoot, const std::string& backupRoot,
             if (win::MoveFile(backup, setAside)) {
                 moved = win::MoveFile(original, backup);
                 if (!moved) win::MoveFile(setAside, backup);
+                if (moved && setAsideName) *setAsideName = setAside;
             }
         }
         if (!moved && clearAttributes) win::SetFileAttributes(original, attributes);
@@ -142,7 +142,10 @@ struct RunFile {
     std::string originalPath;  // where the user keeps it
     std::string relative;      // the path without its drive
     std::uint8_t kind = kNoFileKind;
+    std::uint32_t attributes = win::INVALID_FILE_ATTRIBUTES;  // before the move
+    std::string setAside;    // where the move put an earlier backup copy
     bool moved = false;      // it lies in the backup tree now
+    bool reached = false;    // the run came to it before any stop request
     bool converted = false;  // the engine answered true and a target exists
 };
 
@@ -176,6 +179,7 @@ class ConversionRun {
     void SwitchRoots();
     void StartProgress();
     void ConvertFileList();
+    void RestoreUnreachedFiles();
     void SaveLog() const;
     bool ConvertOne(const RunFile& file);
     void CopyToErrorFolder(const std::string& path);
@@ -192,7 +196,12 @@ class ConversionRun {
     RunLog log_;
     long converted_ = 0;
     long errors_ = 0;
+    long unreached_ = 0;  // files a stop request left as they were
 };
+
+bool StopRequested() {
+    return AbortRequested != 0;
+}
 
 void ConversionRun::Run() {
     host_.ReadConversionOptions();
@@ -211,6 +220,7 @@ void ConversionRun::Run() {
         // Whatever went wrong, the run still ends as every run does: log, summary,
         // the files back in place and the wizard shown again.
     }
+    Guarded([&] { RestoreUnreachedFiles(); });
     Guarded([&] { SaveLog(); });
     Guarded([&] { ShowSummary(); });
     Finish();
@@ -232,8 +242,10 @@ void ConversionRun::PlanAndBackUp() {
         // leave a stale copy behind.
         const bool hasEngine = file.kind != kNoFileKind && engines_[file.kind];
         if (hasEngine && SourceKindFitsFileKind(SourceKind, file.kind) && !drive.empty() &&
-            win::SameText(win::ExtractFileDrive(entry), drive))
-            file.moved = MoveToBackup(driveRoot_, backupRoot_, file.relative);
+            win::SameText(win::ExtractFileDrive(entry), drive)) {
+            file.attributes = win::GetFileAttributes(driveRoot_ + file.relative);
+            file.moved = MoveToBackup(driveRoot_, backupRoot_, file.relative, &file.setAside);
+        }
         files_.push_back(std::move(file));
     }
 }
@@ -252,6 +264,9 @@ void ConversionRun::StartProgress() {
     log_.Add("Destination : " + ChosenFolder);
     log_.Add("Type        : " + host_.ExtensionText());
 
+    // A run never starts stopped (showing the progress window clears this too);
+    // from here on the window may ask the run to stop.
+    AbortRequested = 0;
     host_.ShowWizard(false);
     host_.ShowProgress();
     win::ProcessMessages();
@@ -269,13 +284,17 @@ void ConversionRun::StartProgress() {
 }
 
 void ConversionRun::ConvertFileList() {
-    for (std::size_t i = 0; i < files_.size(); ++i) {
+    for (std::size_t i = 0; i < files_.size() && !StopRequested(); ++i) {
         RunFile& file = files_[i];
         const std::string& path = SelectedFiles[i];
         if (file.kind != kNoFileKind) FileKind = file.kind;
+        Guarded([&] { win::SendMessage(ProgressWindow, WM_CONVERT_PROGRESS, i, 0); });
+        // A pause takes hold inside that message, before the window shows this
+        // file: a stop asked for there comes before it.
+        if (StopRequested()) break;
+        file.reached = true;
         log_.Add(win::ExtractFileName(path));
         log_.Add(win::ExtractFilePath(path));
-        Guarded([&] { win::SendMessage(ProgressWindow, WM_CONVERT_PROGRESS, i, 0); });
 
         file.converted = ConvertOne(file);
         if (file.converted) {
@@ -287,6 +306,29 @@ void ConversionRun::ConvertFileList() {
             RecordError();
         }
         Guarded([&] { ReportFileResult(static_cast<int>(i), file.converted); });
+    }
+}
+
+// Files a stop request kept the run from go back as they were: moved back to
+// their places with their attributes, and an earlier backup copy set aside for
+// them takes its name again. One that cannot go back stays in the backup tree
+// for the copy-back. (A run ended by a failure copies them back as it does
+// every file without a result.)
+void ConversionRun::RestoreUnreachedFiles() {
+    const bool stopped = StopRequested();
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        RunFile& file = files_[i];
+        if (file.reached) continue;
+        ++unreached_;
+        if (!stopped || !file.moved) continue;
+        const std::string backup = backupRoot_ + file.relative;
+        const std::string original = driveRoot_ + file.relative;
+        if (!win::MoveFile(backup, original)) continue;
+        file.moved = false;
+        if (file.attributes != win::INVALID_FILE_ATTRIBUTES)
+            win::SetFileAttributes(original, file.attributes);
+        if (!file.setAside.empty()) win::MoveFile(file.setAside, backup);
+        if (i < SelectedFiles.size()) SelectedFiles[i] = file.originalPath;
     }
 }
 
@@ -334,7 +376,7 @@ void ConversionRun::ShowSummary() {
         "<font color=red>S&#7889; file xu&#7845;t hi&#7879;n l&#7895;i : <b>%ld</b></font><br>",
         errors_);
     text += FormatCount("S&#7889; file ch&#432;a chuy&#7875;n &#273;&#7893;i : <b>%ld</b>",
-                        found - selected);
+                        found - selected + unreached_);
     host_.ShowPrompt(0, text);
 }
 
@@ -352,6 +394,9 @@ void ConversionRun::CopyBack() const {
         // target right after its engine.
         if (!file.moved || file.converted) continue;
         const std::string target = driveRoot_ + file.relative;
+        // No engine wrote where a file the run never reached belongs: whatever
+        // lies there now is someone else's.
+        if (!file.reached && win::FileExists(target)) continue;
         if (SavesDespiteFailure(file.kind) && win::FileExists(target)) continue;
         // Any other failed engine may have left a partial result: the original wins.
         if (win::FileExists(target)) win::SetFileAttributes(target, win::FILE_ATTRIBUTE_NORMAL);
@@ -411,7 +456,7 @@ class WizardRunHost : public RunHost {
             progress_->show();
     }
     void CloseProgress() override {
-        if (progress_) progress_->close();
+        if (progress_) progress_->CloseAfterRun();
     }
 
   private:

@@ -1,6 +1,9 @@
 // The conversion run behind "Chuyển đổi": every selected file is moved into a
 // backup tree at the root of its drive, converted from there back to where it
 // came from, logged, summed up, and copied back when it produced no result.
+// A stop request (AbortRequested, from the progress window's Exit) ends the run
+// after the file being converted: the files it did not reach are moved back to
+// their places as they were and counted as not converted.
 #pragma once
 
 #include <array>
@@ -71,13 +74,14 @@ void ForceFolderPath(const std::string& base, const std::string& relative);
 // A name beside path that nothing uses yet: "a (1).txt", "a (2).txt", ...
 std::string FreeNumberedName(const std::string& path);
 
-// Moves driveRoot + relative to backupRoot + relative. An existing copy at the
-// backup place is first renamed to a free numbered name beside it, so no
+// Moves driveRoot + relative to backupRoot + relative, with every attribute of
+// the file cleared. An existing copy at the backup place is first renamed to a
+// free numbered name beside it (given in setAside when asked for), so no
 // earlier backup is lost. True when the file now lies in the backup tree only;
 // on any failure the original stays where it was, with its attributes, and the
 // backup tree is as it was.
 bool MoveToBackup(const std::string& driveRoot, const std::string& backupRoot,
-                  const std::string& relative);
+                  const std::string& relative, std::string* setAside = nullptr);
 
 // File kinds by extension, compared in lower case; kNoFileKind when none fits.
 constexpr std::uint8_t kNoFileKind = 0xFF;

@@ -1,17 +1,34 @@
 // The converter Tavilo. With the first argument "del" it ends every Word, Excel
 // and PowerPoint process, says so and ends; otherwise it shows the wizard.
-#include "app/Main.h"
-
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/Main.h"
 #include "app/Process.h"
 #include "app/Run.h"
 #include "ui/Application.h"
+#include "win/Dialogs.h"
+
+namespace {
+
+constexpr const char* kNoDisplay =
+    "Tavilo: no display (DISPLAY is unset or its X server does not answer).\n"
+    "Tavilo: start it from a desktop session, or under Xvfb: xvfb-run -a Tavilo\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    ui::Application application(argc, argv);
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (!ui::DisplayAvailable()) {
+        // "del" needs no window: its message goes to the terminal.
+        win::SetDialogPresenter(win::ShowDialogOnTerminal);
+        if (tavilo::RunDelCommand(arguments)) return 0;
+        std::fputs(kNoDisplay, stderr);
+        return 1;
+    }
+
+    ui::Application application(argc, argv);
     if (tavilo::RunDelCommand(arguments)) return 0;
 
     application.CreateForm<tavilo::TfrmMain>();

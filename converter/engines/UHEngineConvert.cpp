@@ -7,6 +7,7 @@
 #include "engines/Task.h"
 #include "engines/UHEngine.h"
 #include "engines/UTEngine.h"
+#include "win/Utf8.h"
 
 namespace tavilo {
 
@@ -50,7 +51,9 @@ std::string EntityText(const char* name) {
 void TurnBackEntity(std::string& line, char16_t code) {
     if (code < 161 || code > 255) return;
     const std::string replacement =
-        HtmlEncoding == HtmlUtf8 ? EncodeUtf8(std::u16string(1, code)) : CodeToAnsiText(0, code);
+        HtmlEncoding == HtmlUtf8
+            ? win::utf8::Encode(std::u16string(1, code), win::utf8::kDocumentUtf8)
+            : CodeToAnsiText(0, code);
     line = ReplaceAllText(line, EntityText(kLatin1Entities[code - 161]), replacement);
     if (const char* old = OldEntityName(code))
         line = ReplaceAllText(line, EntityText(old), replacement);
@@ -83,8 +86,9 @@ std::string ConvertHtmlLine(std::string_view line, int recordIndex) {
         case HtmlUtf8:
             if (IsUtf8WithVisibleText(line)) {
                 std::u16string wide;
-                DecodeUtf8(line, wide);
-                return EncodeUtf8(ConvertWideText(wide, record.FontName, record.CodeKind));
+                win::utf8::Decode(line, wide, win::utf8::kDocumentUtf8);
+                return win::utf8::Encode(ConvertWideText(wide, record.FontName, record.CodeKind),
+                                         win::utf8::kDocumentUtf8);
             }
             [[fallthrough]];
         default:

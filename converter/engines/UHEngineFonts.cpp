@@ -224,7 +224,9 @@ std::string GetRuleSelector(int line, int startLine) {
     const std::string& ruleLine = HtmlLines[k];
     const std::size_t brace = ruleLine.find('{');
     std::string selector;
-    const std::string_view previous = k - 1 > startLine ? HtmlLines[k - 1] : std::string_view{};
+    // A "{" right under the style tag takes that tag's line, as any "{" that
+    // opens a line takes the line above it.
+    const std::string_view previous = HtmlLines[k - 1];
     if (brace == 0) {
         selector = LowerHtml(previous);
     } else {
@@ -244,7 +246,7 @@ std::string SelectorTags(std::string_view selector) {
         std::size_t comma = selector.find(',', start);
         if (comma == npos) comma = selector.size();
         const std::string_view part = selector.substr(start, comma - start);
-        if (!part.empty() && part.find('.') == npos) tags += "</" + std::string(part) + ">";
+        if (part.find('.') == npos) tags += "</" + std::string(part) + ">";
         start = comma + 1;
     }
     return tags;

@@ -1,5 +1,6 @@
 // The HTML engine's page: loading, the split into one tag per line, the tag
 // records' direction and closing form, the open-tag stack, and saving.
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 #include <unordered_map>
@@ -8,6 +9,7 @@
 #include "engines/UHEngine.h"
 #include "win/Files.h"
 #include "win/Messages.h"
+#include "win/Utf8.h"
 
 namespace tavilo {
 
@@ -44,33 +46,6 @@ void AppendLines(std::vector<std::string>& out, std::string_view text) {
     for (std::string& line : SplitLines(text)) out.push_back(std::move(line));
 }
 
-// Length of the UTF-8 sequence a strict reader accepts at bytes[i], 0 when
-// none.
-std::size_t StrictSequenceLength(std::string_view bytes, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
-    const unsigned lead = byte(0);
-    std::size_t length = 0;
-    unsigned low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // overlong
-        if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;   // overlong
-        if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (bytes.size() - i < length) return 0;
-    if (byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if ((byte(k) & 0xC0) != 0x80) return 0;
-    return length;
-}
-
 // The parts of a line that holds a script tag, cut at the first of its
 // script tags: the text before it, the tag up to its ">" (or to the end of
 // the line), and the rest.
@@ -100,18 +75,9 @@ std::string LowerHtml(std::string_view text) {
 }
 
 bool LooksLikeUtf8Page(std::string_view bytes) {
-    bool multiByte = false;
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = StrictSequenceLength(bytes, i);
-        if (length == 0) return false;
-        multiByte = true;
-        i += length;
-    }
-    return multiByte;
+    const bool multiByte = std::any_of(
+        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return multiByte && win::utf8::IsValid(bytes, win::utf8::kStrictUtf8);
 }
 
 void SendHtmlProgress(int stage) {

@@ -13,6 +13,7 @@
 #include "conversion/VarConst.h"
 #include "win/Files.h"
 #include "win/Paths.h"
+#include "win/Utf8.h"
 
 namespace tavilo {
 
@@ -20,41 +21,6 @@ std::string RawText;
 std::uint8_t TextEncoding = TextAnsi;
 
 namespace {
-
-// Walks a UTF-8 text by the engine's rules, handing every decoded unit to
-// emit; false at the first sequence that breaks them.
-template <class Emit>
-bool WalkUtf8(std::string_view bytes, Emit&& emit) {
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            emit(static_cast<char16_t>(lead));
-            ++i;
-            continue;
-        }
-        const bool fourBytes = (lead & 0xF8) == 0xF0;
-        const std::size_t length = fourBytes ? 4 : (lead & 0x20) ? 3 : 2;
-        if (n - i < length) return false;
-        std::uint32_t value = lead & (fourBytes ? 0x07 : length == 3 ? 0x0F : 0x1F);
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (value > 0x10FFFF) return false;
-        if (value >= 0x10000) {
-            value -= 0x10000;
-            emit(static_cast<char16_t>(0xD800 + (value >> 10)));
-            emit(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
-        } else {
-            emit(static_cast<char16_t>(value));
-        }
-        i += length;
-    }
-    return true;
-}
 
 // Pieces of a large text are converted one at a time so that neither the
 // converted text nor the change list of the whole file is ever held at once.
@@ -158,7 +124,8 @@ void ConvertRawTextInto(TargetWriter& writer, bool asUtf8) {
         std::u16string converted;
         if (asUtf8) {
             decoded.clear();
-            if (!DecodeUtf8(piece, decoded)) throw std::logic_error("UTF-8 piece broke");
+            if (!win::utf8::Decode(piece, decoded, win::utf8::kDocumentUtf8))
+                throw std::logic_error("UTF-8 piece broke");
             converted = ConvertWideText(decoded, {}, SourceKind);
         } else {
             converted = ConvertAnsiText(piece, {}, SourceKind);
@@ -173,50 +140,50 @@ void ConvertRawTextInto(TargetWriter& writer, bool asUtf8) {
     if (first) writer.writeMark();
 }
 
+// What reading the bytes as UTF-8 finds.
+struct Utf8Look {
+    bool valid = false;
+    bool visible = false;     // some unit above the blank
+    bool vietnamese = false;  // some letter or mark already in Unicode
+};
+
+Utf8Look LookAsUtf8(std::string_view bytes, win::utf8::Policy policy) {
+    Utf8Look look;
+    look.valid = win::utf8::ForEachUnit(bytes, policy, [&look](char16_t unit) {
+        look.visible = look.visible || unit > u' ';
+        look.vietnamese = look.vietnamese || IsVietnameseUnicode(unit);
+    });
+    return look;
+}
+
 bool IsLegacySourceKind(CodeKind kind) {
     return kind <= kKindVietWareX;
 }
 
 }  // namespace
 
-bool DecodeUtf8(std::string_view bytes, std::u16string& out) {
-    return WalkUtf8(bytes, [&out](char16_t unit) { out += unit; });
-}
-
 bool IsUtf8WithVisibleText(std::string_view bytes) {
     bool visible = false;
     const bool valid =
-        WalkUtf8(bytes, [&visible](char16_t unit) { visible = visible || unit > u' '; });
+        win::utf8::ForEachUnit(bytes, win::utf8::kDocumentUtf8,
+                               [&visible](char16_t unit) { visible = visible || unit > u' '; });
     return valid && visible;
 }
 
-std::string EncodeUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t value = text[i];
-        if (value >= 0xD800 && value < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            value = 0x10000 + ((value - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (value < 0x80) {
-            out += static_cast<char>(value);
-        } else if (value < 0x800) {
-            out += static_cast<char>(0xC0 | (value >> 6));
-            out += static_cast<char>(0x80 | (value & 0x3F));
-        } else if (value < 0x10000) {
-            out += static_cast<char>(0xE0 | (value >> 12));
-            out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (value & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (value >> 18));
-            out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (value & 0x3F));
-        }
+bool IsVietnameseUnicode(char16_t unit) {
+    switch (unit) {
+        case 0x0102:
+        case 0x0103:  // Ă ă
+        case 0x0110:
+        case 0x0111:  // Đ đ
+        case 0x01A0:
+        case 0x01A1:  // Ơ ơ
+        case 0x01AF:
+        case 0x01B0:  // Ư ư
+            return true;
+        default:
+            return (unit >= 0x0300 && unit <= 0x0323) || (unit >= 0x1EA0 && unit <= 0x1EF9);
     }
-    return out;
 }
 
 bool CheckTextFile(const std::string& path) {
@@ -249,8 +216,14 @@ void ReadTextFile(const std::string& path) {
 bool WriteConvertedText() {
     try {
         TargetPath = MakeTargetPath(CurrentPath, true);
+        // Text taken as 8-bit is also looked at as UTF-8, strictly: a file saved
+        // as UTF-8 without a signature is 8-bit text by its first bytes.
+        const Utf8Look look = LookAsUtf8(
+            RawText, TextEncoding == TextUtf8 ? win::utf8::kDocumentUtf8 : win::utf8::kStrictUtf8);
+        // Unicode letters read as legacy codes would come out garbled.
+        if (look.valid && look.vietnamese) return false;
         ForceDeleteFile(TargetPath);
-        const bool asUtf8 = TextEncoding == TextUtf8 && IsUtf8WithVisibleText(RawText);
+        const bool asUtf8 = TextEncoding == TextUtf8 && look.valid && look.visible;
         TargetWriter writer(TargetPath);
         ConvertRawTextInto(writer, asUtf8);
         writer.commit();

@@ -2,7 +2,8 @@
 // UTF-16LE file with a byte-order mark at its target path.
 //
 // The file is read whole, taken as UTF-8 or as 8-bit text, converted from the
-// run's source table (SourceKind, 0..5 only) and written. Errors never leave
+// run's source table (SourceKind, 0..5 only) and written. A file that already
+// holds Vietnamese in Unicode is refused: its letters are no legacy codes. Errors never leave
 // the engine: every failure is a false result, and a target the engine began
 // to write is removed again.
 #pragma once
@@ -39,20 +40,14 @@ void ReadTextFile(const std::string& path);
 // failure, with no partial target left behind.
 bool WriteConvertedText();
 
-// The engine's UTF-8 reading. A byte below 0x80 is one character; F0..F7
-// open a four-byte sequence, which becomes a surrogate pair (a value above
-// U+10FFFF is invalid); any other byte of 0x80 or more opens a three-byte
-// sequence when its bit 0x20 is set, else a two-byte one, whose value is kept
-// to 16 bits. Every further byte of a sequence must lie in 0x80..0xBF.
-// Appends the decoded units to out and returns true, or returns false for a
-// text that breaks these rules (out then holds an unspecified prefix).
-bool DecodeUtf8(std::string_view bytes, std::u16string& out);
-// True when DecodeUtf8 accepts the text and some decoded unit lies above the
-// blank, i.e. the text is not empty once blanks and control characters are
-// trimmed from its ends.
+// Whether text read as UTF-8 is worth converting as such: valid under
+// win::utf8::kDocumentUtf8 and holding some unit above the blank (the text is
+// not empty once blanks and control characters are trimmed from its ends).
 bool IsUtf8WithVisibleText(std::string_view bytes);
-// UTF-16 to UTF-8; a surrogate pair becomes one four-byte sequence, a lone
-// surrogate its three-byte form, so DecodeUtf8 gives back the same units.
-std::string EncodeUtf8(std::u16string_view text);
+
+// Whether a decoded text already holds Vietnamese in Unicode: a letter or
+// combining mark that no legacy table gives as a byte (U+0102, U+0103, U+0110,
+// U+0111, U+01A0, U+01A1, U+01AF, U+01B0, U+0300..U+0323, U+1EA0..U+1EF9).
+bool IsVietnameseUnicode(char16_t unit);
 
 }  // namespace tavilo

@@ -1,6 +1,9 @@
 #include "ui/Application.h"
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
+#include <cstdlib>
 
 #include "ui/PromptDialog.h"
 
@@ -10,6 +13,16 @@ namespace {
 Application* current = nullptr;
 
 }  // namespace
+
+bool DisplayAvailable() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform) return true;
+    // The same connection Qt's X platform makes; it fails at once without DISPLAY.
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool connected = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return connected;
+}
 
 Application::Application(int& argc, char** argv) {
     if (!QCoreApplication::instance()) ownApplication_ = std::make_unique<QApplication>(argc, argv);

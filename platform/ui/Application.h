@@ -23,6 +23,11 @@ class QApplication;
 
 namespace ui {
 
+// Whether a GUI can start here: a platform named in QT_QPA_PLATFORM, or an X
+// display that accepts a connection. Without one, creating the application
+// would end the process, so a program asks first.
+bool DisplayAvailable();
+
 class Application {
   public:
     // Uses the running QApplication, or makes one from these arguments. argc and argv

@@ -1,5 +1,7 @@
 #include "ui/Header.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 
 namespace ui {
@@ -29,6 +31,11 @@ QString Header::sectionText(int section) const {
 
 void Header::setSectionText(int section, const QString& text) {
     sections_->setHeaderData(section, Qt::Horizontal, text);
+}
+
+void Header::followScrolling(QAbstractScrollArea* list) {
+    connect(list->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { setOffset(value); });
 }
 
 QSize Header::sizeHint() const {

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 
+class QAbstractScrollArea;
 class QStandardItemModel;
 
 namespace ui {
@@ -18,6 +19,9 @@ class Header : public QHeaderView {
     QString sectionText(int section) const;
     void setSectionText(int section, const QString& text);
     int sectionCount() const { return count(); }
+    // Scrolls the sections sideways with the list below, so that the list's
+    // columns stay under their titles.
+    void followScrolling(QAbstractScrollArea* list);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

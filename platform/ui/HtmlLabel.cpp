@@ -1,5 +1,7 @@
 #include "ui/HtmlLabel.h"
 
+#include <QPainter>
+
 #include "ui/HtmlText.h"
 
 namespace ui {
@@ -15,7 +17,39 @@ HtmlLabel::HtmlLabel(const QString& caption, QWidget* parent) : HtmlLabel(parent
 
 void HtmlLabel::setCaption(const QString& caption) {
     caption_ = caption;
+    document_.setCaption(caption, font());
     setText(HtmlToRichText(caption));
+}
+
+QSize HtmlLabel::sizeHint() const {
+    QSize size = QLabel::sizeHint();
+    if (document_.hasUnderline()) size.rheight() += HtmlDocument::kUnderlineRoom;
+    return size;
+}
+
+QSize HtmlLabel::minimumSizeHint() const {
+    QSize size = QLabel::minimumSizeHint();
+    if (document_.hasUnderline()) size.rheight() += HtmlDocument::kUnderlineRoom;
+    return size;
+}
+
+void HtmlLabel::paintEvent(QPaintEvent* event) {
+    if (!document_.hasUnderline()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    const QRect area = contentsRect();
+    document_.setCaption(caption_, font());
+    document_.setTextWidth(wordWrap() ? area.width() : 0, alignment());
+    const QSize size = document_.size();
+    int top = area.top();
+    if (alignment() & Qt::AlignVCenter) top += (area.height() - size.height()) / 2;
+    if (alignment() & Qt::AlignBottom) top += area.height() - size.height();
+    int left = area.left();
+    if (!wordWrap() && (alignment() & Qt::AlignHCenter)) left += (area.width() - size.width()) / 2;
+    if (!wordWrap() && (alignment() & Qt::AlignRight)) left += area.width() - size.width();
+    QPainter painter(this);
+    document_.paint(painter, {left, top}, palette(), isEnabled());
 }
 
 QString HtmlLabel::plainText() const {

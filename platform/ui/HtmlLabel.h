@@ -3,6 +3,8 @@
 
 #include <QLabel>
 
+#include "ui/HtmlDocument.h"
+
 namespace ui {
 
 class HtmlLabel : public QLabel {
@@ -17,8 +19,17 @@ class HtmlLabel : public QLabel {
     // What the user reads.
     QString plainText() const;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    // A caption with underlined text is drawn here (see HtmlDocument.h); any
+    // other is QLabel's.
+    void paintEvent(QPaintEvent* event) override;
+
   private:
     QString caption_;
+    HtmlDocument document_;
 };
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/PromptDialog.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +18,9 @@
 
 namespace ui {
 namespace {
+
+constexpr int kMinimumTextWidth = 220;
+constexpr int kIconSpacing = 14;
 
 std::map<std::string, DialogAppearance>& Appearances() {
     static std::map<std::string, DialogAppearance> appearances;
@@ -135,10 +139,10 @@ PromptDialog::PromptDialog(QWidget* parent)
     icon_->hide();
     text_->setObjectName(QStringLiteral("lblText"));
     text_->setTextInteractionFlags(Qt::NoTextInteraction);
-    text_->setMinimumWidth(220);
+    text_->setMinimumWidth(kMinimumTextWidth);
 
     auto* body = new QHBoxLayout;
-    body->setSpacing(14);
+    body->setSpacing(kIconSpacing);
     body->addWidget(icon_);
     body->addWidget(text_, 1);
     auto* layout = new QVBoxLayout(this);
@@ -192,6 +196,20 @@ void PromptDialog::setTextAppearance(const QFont& font, const QColor& color) {
     text_->setPalette(colours);
 }
 
+void PromptDialog::setCaption(const QString& caption) {
+    setWindowTitle(caption);
+    // Title bars draw their text in a bold face of about the application's
+    // size; the buttons, the icon and the margins of the bar take the rest.
+    constexpr int kTitleBarExtras = 140;
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(caption) + kTitleBarExtras;
+    const QMargins margins = layout()->contentsMargins();
+    int besideText = margins.left() + margins.right();
+    if (!icon_->isHidden()) besideText += icon_->sizeHint().width() + kIconSpacing;
+    text_->setMinimumWidth(std::max(kMinimumTextWidth, needed - besideText));
+}
+
 void PromptDialog::reject() {
     if (cancelAnswer_ != 0) done(cancelAnswer_);
 }
@@ -216,9 +234,9 @@ int ShowDialogOnScreen(const win::DialogRequest& request) {
     PromptDialog dialog(Form::fromHandle(request.owner));
     QString caption = FromWide(request.caption);
     if (caption.isEmpty()) caption = QGuiApplication::applicationDisplayName();
-    dialog.setWindowTitle(caption);
     dialog.setText(FromWide(request.text), request.html);
     dialog.setIcon(request.flags & 0xF0);
+    dialog.setCaption(caption);
     const std::vector<PromptButton> buttons = ButtonsOf(request);
     dialog.setButtons(buttons, buttons.front().answer, CancelAnswerOf(buttons));
     const auto appearance = Appearances().find(request.kind);

@@ -37,6 +37,9 @@ class PromptDialog : public QDialog {
     // close box answer (0: they do nothing).
     void setButtons(const std::vector<PromptButton>& buttons, int defaultAnswer, int cancelAnswer);
     void setTextAppearance(const QFont& font, const QColor& color);
+    // Sets the window title and widens the dialog so that a title bar shows it
+    // whole, next to the window manager's buttons.
+    void setCaption(const QString& caption);
 
   protected:
     void reject() override;

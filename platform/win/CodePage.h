@@ -13,7 +13,8 @@ namespace win {
 std::u16string AnsiToWide(std::string_view bytes);
 std::string WideToAnsi(std::u16string_view text);
 
-// Malformed UTF-8 gives U+FFFD per bad sequence; an unpaired surrogate gives U+FFFD.
+// UTF-8 for names and texts shown to the user (utf8::kDisplayUtf8): malformed
+// UTF-8 gives U+FFFD per bad sequence; an unpaired surrogate gives U+FFFD.
 std::u16string Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::u16string_view text);
 

@@ -51,6 +51,22 @@ int MessageBox(HWND owner, const std::u16string& text, const std::u16string& cap
     return ShowDialog(request);
 }
 
+int ShowDialogOnTerminal(const DialogRequest& request) {
+    std::printf("%s: %s\n", WideToUtf8(request.caption).c_str(), WideToUtf8(request.text).c_str());
+    std::fflush(stdout);
+    switch (request.flags & 0x0F) {
+        case MB_ABORTRETRYIGNORE:
+            return IDABORT;
+        case MB_YESNOCANCEL:
+        case MB_YESNO:
+            return IDYES;
+        case MB_RETRYCANCEL:
+            return IDRETRY;
+        default:
+            return IDOK;
+    }
+}
+
 DialogPresenter SetDialogPresenter(DialogPresenter presenter) {
     std::lock_guard lock(Slot().mutex);
     std::swap(Slot().presenter, presenter);

@@ -47,6 +47,10 @@ int ShowDialog(const DialogRequest& request);
 int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption,
                unsigned flags);
 
+// A presenter for programs without a display: writes the caption and the text
+// (UTF-8) to standard output and answers the first button (IDOK for a lone OK).
+int ShowDialogOnTerminal(const DialogRequest& request);
+
 // Installed by the GUI layer (on-screen) or by tests (scripted); returns the previous one.
 DialogPresenter SetDialogPresenter(DialogPresenter presenter);
 

@@ -1,6 +1,7 @@
 // The program's "del" command line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,51 @@ TEST_F(DelCommand, AnythingElseStartsTheWizard) {
     for (const auto& arguments : commandLines) EXPECT_FALSE(RunDelCommand(arguments));
     EXPECT_FALSE(wordEnded);
     win::UnregisterPseudoProcess(word);
+}
+
+// What a program wrote (standard output and error together) and how it ended.
+struct Ended {
+    std::string output;
+    std::string status;  // "exit N", or "signal N" from the shell's 128 + N
+};
+
+// Starts the program Tavilo as a person would from a console without any
+// display: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset.
+Ended RunTavilo(const std::string& arguments) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
+                                std::string(TAVILO_PROGRAM) + "' " + arguments +
+                                " 2>&1; echo \"status=$?\"";
+    Ended ended;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return ended;
+    char buffer[512];
+    std::string all;
+    while (std::fgets(buffer, sizeof buffer, pipe)) all += buffer;
+    pclose(pipe);
+    const auto at = all.rfind("status=");
+    if (at == std::string::npos) return ended;
+    const int code = std::stoi(all.substr(at + 7));
+    ended.output = all.substr(0, at);
+    ended.status =
+        code > 128 ? "signal " + std::to_string(code - 128) : "exit " + std::to_string(code);
+    return ended;
+}
+
+class NoDisplay : public win::testing::TempDriveTest {
+  protected:
+    testing::OfficeProcessTurn turn;  // "del" ends the Office processes of other tests
+};
+
+TEST_F(NoDisplay, StartSaysItNeedsADisplayAndEndsWithAnError) {
+    const Ended ended = RunTavilo("");
+    EXPECT_EQ(ended.status, "exit 1") << ended.output;
+    EXPECT_NE(ended.output.find("no display"), std::string::npos) << ended.output;
+}
+
+TEST_F(NoDisplay, DelWorksFromAConsoleAndSaysSoThere) {
+    const Ended ended = RunTavilo("del");
+    EXPECT_EQ(ended.status, "exit 0") << ended.output;
+    EXPECT_EQ(ended.output, "Success full: Disconnect to COM XP ...\n");
 }
 
 }  // namespace

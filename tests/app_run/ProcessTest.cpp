@@ -33,6 +33,8 @@ class ProcessTest : public ::testing::Test {
                          "c:\\NON_UNICODE_BACKUP\\c.txt", "c:\\NON_UNICODE_BACKUP\\d.xls",
                          "c:\\NON_UNICODE_BACKUP\\e.ppt"};
         FileKind = kFileWord;
+        SourceRoot.clear();
+        DestinationRoot.clear();
         form = std::make_unique<TfrmProcess>();
         form->show();
     }
@@ -169,6 +171,58 @@ TEST_F(ProcessTest, ExitEndsThePauseForTheRestOfTheRun) {
     form->show();
     EXPECT_TRUE(form->cmdPause->isEnabled());
     EXPECT_EQ(AbortRequested, 0);
+}
+
+// A window manager offers a close button and Alt+F4 even where the window asks
+// for none. Closing while paused must not leave the run waiting with no window:
+// it stops the run as Exit does, and the window stays until the run closes it.
+TEST_F(ProcessTest, CloseRequestWhilePausedActsAsExit) {
+    form->cmdPause->click();
+    QTimer::singleShot(50, [&] { form->close(); });
+    Send(1, 0);  // returns once the close request ended the pause
+
+    EXPECT_EQ(AbortRequested, 1);
+    EXPECT_EQ(Paused, 0);
+    EXPECT_FALSE(form->cmdPause->isEnabled());
+    EXPECT_TRUE(form->isVisible());
+
+    form->close();  // asked again while the run finishes: still there
+    EXPECT_TRUE(form->isVisible());
+    form->CloseAfterRun();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(ProcessTest, CloseRequestWhileRunningAsksTheRunToStop) {
+    form->close();
+    EXPECT_EQ(AbortRequested, 1);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->cmdPause->isEnabled());
+}
+
+// In a run the engines read from the backup tree and write back where the user
+// keeps each file: that place is the one shown.
+TEST_F(ProcessTest, NewFileNamesTheUsersFileNotItsBackup) {
+    SourceRoot = "c:\\NON_UNICODE_BACKUP\\";
+    DestinationRoot = "c:\\";
+    SelectedFiles[1] = "c:\\NON_UNICODE_BACKUP\\V\u0103n b\u1ea3n\\b.htm";
+    SelectedFiles[2] = "d:\\elsewhere\\c.txt";  // not in the backup tree: shown as it is
+    Send(1, 0);
+    EXPECT_EQ(form->lblFile->text(), QString::fromUtf8("c:\\V\u0103n b\u1ea3n\\b.htm"));
+    Send(2, 0);
+    EXPECT_EQ(form->lblFile->text(), QStringLiteral("d:\\elsewhere\\c.txt"));
+}
+
+// Text files report no stages: their bar stands full; the next file with
+// stages starts its bar from the beginning.
+TEST_F(ProcessTest, TextFilesFillTheirBar) {
+    FileKind = kFileText;
+    Send(2, 0);
+    EXPECT_EQ(form->ProFile->value(), form->ProFile->maximum());
+    FileKind = kFileHtml;
+    Send(3, 0);
+    EXPECT_EQ(form->ProFile->value(), 0);
+    Send(0, 2);
+    EXPECT_EQ(form->ProFile->value(), 2);
 }
 
 // Writes a PNG of the window in the middle of a run into the build folder, so that

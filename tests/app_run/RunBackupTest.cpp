@@ -42,6 +42,18 @@ TEST_F(RunBackupTest, ReadOnlyFileIsMoved) {
     EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\a.txt"), "abc");
 }
 
+// Every attribute is cleared for the move, the archive attribute too: the
+// backup copy keeps none.
+TEST_F(RunBackupTest, BackupCopyKeepsNoAttribute) {
+    writeFile("C:\\docs\\a.txt", "abc");
+    ASSERT_TRUE(win::SetFileAttributes("C:\\docs\\a.txt", win::FILE_ATTRIBUTE_ARCHIVE));
+
+    EXPECT_TRUE(MoveToBackup("C:\\", kBackupRoot, "docs\\a.txt"));
+
+    EXPECT_EQ(win::GetFileAttributes("C:\\NON_UNICODE_BACKUP\\docs\\a.txt"),
+              win::FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(RunBackupTest, EarlierBackupCopiesAreKeptUnderNumberedNames) {
     for (const char* version : {"first", "second", "third"}) {
         writeFile("C:\\docs\\a.txt", version);

@@ -224,6 +224,65 @@ TEST_F(RunTest, OfficeIsEndedBeforeAndAfterTheRun) {
                                                "after: EXCEL.EXE"}));
 }
 
+// "Kết thúc" pressed while the second file is converted: that file is finished,
+// the files after it go back exactly as they were (content, attributes and the
+// earlier backup copy they set aside), and the log and summary come as for a
+// whole run, with those files counted as not converted.
+TEST_F(RunTest, StopAfterTheCurrentFileRestoresTheRest) {
+    writeFile("C:\\docs\\a.txt", kTcvn3Text);
+    writeFile("C:\\docs\\b.txt", kTcvn3Text);
+    writeFile("C:\\docs\\c.txt", "third, read-only");
+    ASSERT_TRUE(win::SetFileAttributes("C:\\docs\\c.txt",
+                                       win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_ARCHIVE));
+    writeFile("C:\\NON_UNICODE_BACKUP\\docs\\c.txt", "an earlier run's backup");
+    writeFile("C:\\docs\\sub\\d.htm", kLegacyPage);
+    Select({"c:\\docs\\a.txt", "c:\\docs\\b.txt", "c:\\docs\\c.txt", "c:\\docs\\sub\\d.htm"});
+    host.filesFound = 5;
+    EngineTable engines = DefaultEngines();
+    engines[5] = [](const std::string& path) {
+        if (win::ExtractFileName(path) == "b.txt") AbortRequested = 1;
+        return ConvertTextFile(path);
+    };
+
+    RunConversion(host, engines);
+
+    EXPECT_EQ(readFile("C:\\docs\\a.txt"), kConvertedText);
+    EXPECT_EQ(readFile("C:\\docs\\b.txt"), kConvertedText);
+    EXPECT_EQ(readFile("C:\\docs\\c.txt"), "third, read-only");
+    EXPECT_EQ(win::GetFileAttributes("C:\\docs\\c.txt"),
+              win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\c.txt"), "an earlier run's backup");
+    EXPECT_FALSE(win::FileExists("C:\\NON_UNICODE_BACKUP\\docs\\c (1).txt"));
+    EXPECT_EQ(readFile("C:\\docs\\sub\\d.htm"), kLegacyPage);
+    EXPECT_FALSE(win::FileExists("C:\\NON_UNICODE_BACKUP\\docs\\sub\\d.htm"));
+    EXPECT_FALSE(win::FileExists("C:\\Error\\NON_UNICODE_BACKUP\\docs\\c.txt"));
+
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "Source      : c:\\NON_UNICODE_BACKUP\\",
+                              "Destination : C:\\docs\\",
+                              "Type        : *.doc;*.xls;*.ppt;*.html;*.htm;*.txt;*.rtf;",
+                              "a.txt",
+                              "c:\\NON_UNICODE_BACKUP\\docs\\",
+                              "Converted",
+                              "b.txt",
+                              "c:\\NON_UNICODE_BACKUP\\docs\\",
+                              "Converted",
+                          }));
+    ASSERT_EQ(host.prompts.size(), 1u);
+    const std::string& summary = host.prompts[0].second;
+    for (const char* line :
+         {"l&#7921;a ch&#7885;n : <b>4</b>", "c&#244;ng : <b>2</b>", "l&#7895;i : <b>0</b>",
+          "ch&#432;a chuy&#7875;n &#273;&#7893;i : <b>3</b>"})
+        EXPECT_NE(summary.find(line), std::string::npos) << line << " in " << summary;
+    EXPECT_EQ(host.fileResults, (std::vector<SentMessage>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(host.progress, (std::vector<SentMessage>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(host.events.back(), "show wizard");
+    // Converting again starts from the files' own places.
+    EXPECT_EQ(SelectedFiles[2], "c:\\docs\\c.txt");
+    EXPECT_EQ(SelectedFiles[3], "c:\\docs\\sub\\d.htm");
+    AbortRequested = 0;
+}
+
 TEST_F(RunTest, EngineFailuresAreTheFilesErrors) {
     // Each file meets an engine that fails in its own way; the run goes on.
     writeFile("C:\\docs\\throws.txt", kTcvn3Text);

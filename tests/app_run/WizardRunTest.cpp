@@ -128,5 +128,40 @@ TEST_F(WizardRunTest, PausedRunWaitsForContinue) {
     EXPECT_EQ(Process(1), "Converted");
 }
 
+// The user pauses, then closes the progress window (its close button or
+// Alt+F4): the run stops before the next file and ends as every run does, with
+// the files it did not reach back in place, a log and a summary.
+TEST_F(WizardRunTest, ClosingThePausedProgressWindowEndsTheRunNormally) {
+    writeFile("C:\\Docs\\a.txt", kTcvn3Text);
+    writeFile("C:\\Docs\\b.txt", kTcvn3Text);
+    ArriveOnOptions("C:\\Docs");
+    bool visibleAfterClose = false;
+    QTimer::singleShot(0, [&] { frmProcess->cmdPause->click(); });
+    QTimer::singleShot(100, [&] {
+        frmProcess->close();
+        visibleAfterClose = frmProcess->isVisible();
+    });
+
+    wizard->cmdNext->click();  // returns: nothing waits for ever
+
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_FALSE(frmProcess->isVisible());
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(readFile("C:\\Docs\\a.txt"), kTcvn3Text);
+    EXPECT_EQ(readFile("C:\\Docs\\b.txt"), kTcvn3Text);
+    EXPECT_FALSE(win::FileExists("C:\\NON_UNICODE_BACKUP\\Docs\\a.txt"));
+    EXPECT_EQ(Process(0), "None");
+    EXPECT_EQ(Process(1), "None");
+    EXPECT_EQ(readFile("C:\\Docs\\ZT_Log.log").substr(0, 6), "Source");
+    ASSERT_EQ(dialogs->shown().size(), 1u);
+    EXPECT_NE(dialogs->shown()[0].request.text.find(u"<b>2</b>"), std::u16string::npos);
+
+    // The next run starts afresh and converts both.
+    wizard->cmdNext->click();
+    EXPECT_EQ(Process(0), "Converted");
+    EXPECT_EQ(Process(1), "Converted");
+    EXPECT_EQ(readFile("C:\\Docs\\b.txt"), kConvertedText);
+}
+
 }  // namespace
 }  // namespace tavilo

@@ -1,5 +1,7 @@
 // The wizard's frame, first and second pages, driven headless by control names.
 #include <QAction>
+#include <QApplication>
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QMenu>
@@ -119,9 +121,10 @@ TEST_F(WizardPagesTest, WalksThroughThePagesAndBack) {
         for (int column = 0; column < 5; ++column)
             EXPECT_EQ(cell(row, column), rows[row][column]) << row << "," << column;
 
-    click("cmdNext");  // nothing selected: stays, silently
+    click("cmdNext");  // nothing selected: stays, and says why
     EXPECT_EQ(page(), 1);
-    EXPECT_TRUE(prompts().empty());
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_NE(prompts()[0].find(u"Lựa chọn toàn bộ danh sách"), std::u16string::npos);
 
     clickRow(2, false);
     EXPECT_EQ(control<ui::Panel>("PanCode")->caption(), QStringLiteral("   c:\\docs\\Sub\\c.xls"));
@@ -200,6 +203,40 @@ TEST_F(WizardPagesTest, RefusedFoldersShowTheirPromptAndStay) {
         EXPECT_EQ(dialogs_->shown().back().request.kind, "Prompt");
         EXPECT_TRUE(dialogs_->shown().back().request.html);
     }
+}
+
+// A folder without any document the filter takes: the user is told so and
+// stays on the first page to pick another folder or filter.
+TEST_F(WizardPagesTest, AFolderWithoutDocumentsSaysSoAndStays) {
+    type("txtExt", QStringLiteral("*.ppt;"));
+    searchFolder(kFolder);
+    EXPECT_EQ(page(), 0);
+    EXPECT_EQ(form().FilesFound, 0);
+    EXPECT_EQ(prompts(),
+              (std::vector<std::u16string>{u"Không tìm thấy văn bản nào trong thư mục này !"}));
+}
+
+// The status line keeps the row last clicked until another row is clicked.
+TEST_F(WizardPagesTest, ANewSearchKeepsTheStatusLine) {
+    searchFolder(kFolder);
+    clickRow(1, false);
+    click("cmdBack");
+    searchFolder(kFolder);
+    EXPECT_EQ(control<ui::Panel>("PanCode")->caption(), QStringLiteral("   c:\\docs\\b.txt"));
+}
+
+// Scrolled sideways, the list takes its header along, so the row numbers and
+// every other column stay under their titles.
+TEST_F(WizardPagesTest, TheHeaderScrollsWithTheList) {
+    for (int i = 0; i < 40; ++i) writeFile("C:\\Docs\\more" + std::to_string(i) + ".doc", "x");
+    searchFolder(kFolder);
+    auto* list = control<QTreeWidget>("LVFiles");
+    auto* header = control<TVRHeader>("Hder");
+    QApplication::processEvents();
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    EXPECT_EQ(header->offset(), list->horizontalScrollBar()->value());
+    list->horizontalScrollBar()->setValue(0);
+    EXPECT_EQ(header->offset(), 0);
 }
 
 TEST_F(WizardPagesTest, AFolderEqualToTheDestinationShowsPromptOne) {

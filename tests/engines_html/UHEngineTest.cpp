@@ -425,6 +425,9 @@ TEST(GetAttributeValue, ReadsTheFirstOccurrence) {
         {"<FONT FACE=\".VnTime\" SIZE=3>", "face", '=', ".VnTime"},
         {"<font face='VNI-Times'>", "face", '=', "VNI-Times"},
         {"<font face=.VnTime size=3>", "face", '=', ".VnTime"},
+        // A tab ends an unquoted value as a blank does: HTML separates
+        // attributes with either.
+        {"<font face=.VnTime\tsize=3>", "face", '=', ".VnTime"},
         {"<font face=VNI-Times,Arial>", "face", '=', "VNI-Times"},
         {"<font face=\"VNI-Times, Arial\">", "face", '=', "VNI-Times"},
         {"<span style=\"font-family: .VnTime; color:red\">", "font-family", ':', ".VnTime"},
@@ -438,6 +441,15 @@ TEST(GetAttributeValue, ReadsTheFirstOccurrence) {
     };
     for (const AttributeCase& c : cases)
         EXPECT_EQ(GetAttributeValue(c.line, c.name, c.separator), c.value) << c.line;
+}
+
+// One "</part>" for every comma-separated part without a ".", empty parts too.
+TEST(SelectorTags, NameTheClosingTagOfEveryPartWithoutAClass) {
+    EXPECT_EQ(SelectorTags("p,h1"), "</p></h1>");
+    EXPECT_EQ(SelectorTags(".vn,td"), "</td>");
+    EXPECT_EQ(SelectorTags("p.vn,.x"), "");
+    EXPECT_EQ(SelectorTags(""), "</>");
+    EXPECT_EQ(SelectorTags("p,,h1"), "</p></></h1>");
 }
 
 struct SelectorCase {
@@ -454,6 +466,7 @@ TEST(GetRuleSelector, FindsTheRuleOfAFontLine) {
         {{"h1,", "h2 {", "font-family: .VnTime;", "}"}, 2, "h1,h2"},
         {{"p {", "color:red }", ".vn { font-family: .VnTime }"}, 2, ".vn"},
         {{"font-family: .VnTime;"}, 0, ""},
+        {{"{", "font-family: .VnTime;", "}"}, 1, "<style>"},
     };
     for (const SelectorCase& c : cases) {
         HtmlLines = {"<style>"};

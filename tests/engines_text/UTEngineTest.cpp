@@ -55,6 +55,18 @@ const TextCase kTextCases[] = {
     {"Utf8FourByteSequence", kKindTcvn3, true, "\xEF\xBB\xBFVi\xC3\x96t\xF0\x9F\x98\x80",
      kVietUtf16 + Bytes({0x3D, 0xD8, 0x00, 0xDE})},
     {"EmptyFileIsTheMarkAlone", kKindTcvn3, true, "", Bytes({0xFF, 0xFE})},
+    // Vietnamese already in Unicode ("Có Việt", "Vie" with combining marks) is no
+    // legacy text: refused, whether the file says UTF-8, is only valid UTF-8, or
+    // is read as UTF-8 with detection off.
+    {"UnicodeWithSignatureRefused", kKindTcvn3, true,
+     "\xEF\xBB\xBF"
+     "C\xC3\xB3 Vi\xE1\xBB\x87t",
+     std::nullopt},
+    {"UnicodeWithoutSignatureRefused", kKindTcvn3, true, "C\xC3\xB3 Vi\xE1\xBB\x87t", std::nullopt},
+    {"UnicodeWhenDetectionIsOffRefused", kKindVni, false, "C\xC3\xB3 Vi\xE1\xBB\x87t",
+     std::nullopt},
+    {"CombiningMarksRefused", kKindTcvn3, true, "Vie\xCC\xA3\xCC\x82t", std::nullopt},
+    {"CapitalDRefused", kKindTcvn3, true, "\xC4\x90i", std::nullopt},
     // Text has no fonts: without a legacy table for the run nothing is converted.
     {"DetectFromFontRefused", kKindNone, true, "Vi\xD6t", std::nullopt},
     {"UnicodeSourceRefused", kKindUnicodePrecomposed, true, "Vi\xD6t", std::nullopt},
@@ -165,46 +177,6 @@ TEST_F(EngineTest, FailedWriteLeavesNoPartialTarget) {
 
     EXPECT_FALSE(converted);
     EXPECT_FALSE(std::filesystem::exists(host("C:\\big.txt")));
-}
-
-struct Utf8Case {
-    const char* bytes;
-    bool valid;
-    std::u16string units;
-};
-
-// The engine's own UTF-8 reading: lenient where the old reader was (lead
-// bytes 80..BF, overlong forms kept to 16 bits), strict about continuation
-// bytes and truncated sequences, and whole about four-byte sequences.
-TEST(DecodeUtf8, FollowsTheEngineRules) {
-    const Utf8Case cases[] = {
-        {"a\xC3\xA9", true, u"a\u00E9"},
-        {"\xE1\xBB\x87", true, u"\u1EC7"},
-        {"\xF0\x9F\x98\x80", true, u"\U0001F600"},
-        {"\xF4\x8F\xBF\xBF", true, u"\U0010FFFF"},
-        {"\xC0\x80", true, std::u16string(1, u'\0')},
-        {"\x80\x80", true, std::u16string(1, u'\0')},
-        {"\xF4\x90\x80\x80", false, u""},
-        {"\xC3", false, u""},
-        {"\xE1\xBB", false, u""},
-        {"\xC3(", false, u""},
-        {"\xF0\x9F\x98", false, u""},
-    };
-    for (const Utf8Case& c : cases) {
-        std::u16string out;
-        EXPECT_EQ(DecodeUtf8(c.bytes, out), c.valid) << c.bytes;
-        if (c.valid) {
-            EXPECT_EQ(out, c.units) << c.bytes;
-        }
-    }
-}
-
-TEST(EncodeUtf8, GivesBackWhatDecodeUtf8Read) {
-    for (const char* bytes : {"a\xC3\xA9", "\xE1\xBB\x87", "\xF0\x9F\x98\x80", "\xED\xA0\x80"}) {
-        std::u16string units;
-        ASSERT_TRUE(DecodeUtf8(bytes, units));
-        EXPECT_EQ(EncodeUtf8(units), bytes);
-    }
 }
 
 }  // namespace

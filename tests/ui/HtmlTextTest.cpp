@@ -128,4 +128,41 @@ TEST(HtmlLabel, RendersColourBoldAndUnderline) {
               2 * longestDarkRow(notUnderlined.grab().toImage()));
 }
 
+// The marks under Vietnamese letters stay readable: the underline runs below
+// the dot of "ụ" and "ậ", so "mục" does not read as "muc".
+TEST(HtmlLabel, UnderlineRunsBelowTheMarksUnderLetters) {
+    for (const int pixels : {11, 24})
+        for (const bool wrapped : {false, true}) {
+            ui::HtmlLabel label(u"<font color=blue><u>m\u1EE5c \u1EADp \u1EE5 \u1EE5</u></font>"_s);
+            QFont font = label.font();
+            font.setPixelSize(pixels);
+            label.setFont(font);
+            label.setCaption(label.caption());
+            label.setWordWrap(wrapped);
+            label.resize(label.sizeHint());
+            const QImage image = label.grab().toImage();
+            // Rows of the underline hold one long run; rows of letters and marks do not.
+            int underlineRow = -1;
+            int lowestInk = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                int ink = 0;
+                int run = 0;
+                int longest = 0;
+                for (int x = 0; x < image.width(); ++x) {
+                    const bool dark = image.pixelColor(x, y).lightness() < 180;
+                    ink += dark;
+                    run = dark ? run + 1 : 0;
+                    longest = std::max(longest, run);
+                }
+                if (longest > image.width() / 2)
+                    underlineRow = underlineRow < 0 ? y : underlineRow;
+                else if (ink > 0)
+                    lowestInk = y;
+            }
+            ASSERT_GE(underlineRow, 0) << pixels << " px, wrapped " << wrapped;
+            EXPECT_GT(underlineRow, lowestInk) << pixels << " px, wrapped " << wrapped;
+            EXPECT_EQ(label.plainText(), u"m\u1EE5c \u1EADp \u1EE5 \u1EE5"_s);
+        }
+}
+
 }  // namespace

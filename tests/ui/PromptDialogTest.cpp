@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -43,6 +44,27 @@ TEST(PromptDialog, ShowPromptShowsTheRenderedTextModallyAndAnswersOk) {
         win::IDOK);
     EXPECT_TRUE(shown.contains(u"Không tồn tại thư mục này !"_s)) << shown.toStdString();
     EXPECT_EQ(title, u"Tavilo"_s);
+}
+
+// A title bar shows the whole caption next to the window manager's buttons, and
+// a message box asks for no minimise or maximise button.
+TEST(PromptDialog, IsWideEnoughForItsWholeCaptionAndHasOnlyACloseBox) {
+    ui::Application app;
+    const QString caption = u"Tavilo Desktop 1.2   Version: 8/2004"_s;
+    int width = 0;
+    Qt::WindowFlags flags;
+    ui_test::OnNextModal([&](QWidget* dialog) {
+        width = dialog->width();
+        flags = dialog->windowFlags();
+        Button(dialog, "IDOK")->click();
+    });
+    ui::ShowPrompt(u"OK", caption.toStdU16String());
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(caption) + 100);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
 }
 
 TEST(PromptDialog, GoesThroughTheDialogService) {
