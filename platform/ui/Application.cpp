@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "ui/PromptDialog.h"
+#include "win/CodePage.h"
+#include "win/Processes.h"
 
 namespace ui {
 namespace {
@@ -27,6 +29,9 @@ bool DisplayAvailable() {
 Application::Application(int& argc, char** argv) {
     if (!QCoreApplication::instance()) ownApplication_ = std::make_unique<QApplication>(argc, argv);
     install();
+    // As Windows does for a running program: nobody deletes or replaces its file.
+    const std::string self = win::GetModuleFileName();
+    if (!self.empty()) win::HoldOwnProgramFile(self);
 }
 
 Application::Application() {
@@ -84,6 +89,16 @@ void Application::Terminate() {
 
 void Application::ProcessMessages() {
     win::ProcessMessages();
+}
+
+std::u16string Application::title() const {
+    return title_.empty() ? QCoreApplication::applicationName().toStdU16String() : title_;
+}
+
+void Application::HandleException(const std::exception& error) {
+    const std::u16string caption =
+        current ? current->title() : QCoreApplication::applicationName().toStdU16String();
+    win::MessageBox(0, win::Utf8ToWide(error.what()), caption, win::MB_OK | win::MB_ICONERROR);
 }
 
 void Application::formClosed(Form* form) {

@@ -10,9 +10,20 @@
 // screen (a test that wants scripted answers installs its responder after creating
 // the application). Hiding every window does not end the program; closing the main
 // form does.
+//
+// An exception that leaves an event handler ends that handler and shows the
+// application's standard error box, as the event loop of a Windows program does;
+// handlers run inside Guarded for that (Qt's event loop must not be unwound):
+//
+//   connect(btNext, &QPushButton::clicked, this, [this] { ui::Guarded([&] { btNextClick(); }); });
+//
+// A program (the constructor with argc and argv) holds its own program file while
+// it runs when that file lies on a mapped drive, so it cannot be deleted meanwhile.
 #pragma once
 
+#include <exception>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -61,6 +72,14 @@ class Application {
     // Handles what is pending (posted messages and Qt events) without blocking.
     static void ProcessMessages();
 
+    // The caption of the standard boxes; the program's name until set.
+    void setTitle(std::u16string title) { title_ = std::move(title); }
+    std::u16string title() const;
+
+    // The standard error box: the exception's message (UTF-8), the application's
+    // title as caption, an error icon and OK, through the dialog service.
+    static void HandleException(const std::exception& error);
+
     // Called by Form when a form has closed.
     static void formClosed(Form* form);
 
@@ -75,6 +94,18 @@ class Application {
     bool terminated_ = false;
     bool running_ = false;
     win::DialogPresenter previousPresenter_;
+    std::u16string title_;
 };
+
+// Runs an event handler; an exception that leaves it ends the handler and shows
+// the standard error box (Application::HandleException).
+template <class Handler>
+void Guarded(Handler&& handler) {
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const std::exception& error) {
+        Application::HandleException(error);
+    }
+}
 
 }  // namespace ui

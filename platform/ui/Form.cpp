@@ -42,6 +42,11 @@ void Form::setFixedClientSize(int width, int height, bool closeButton) {
     setFixedSize(width, height);
 }
 
+void Form::setBorderlessClientSize(int width, int height) {
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFixedSize(width, height);
+}
+
 void Form::centerOnScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;

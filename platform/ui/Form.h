@@ -28,6 +28,9 @@ class Form : public QWidget {
     // A fixed-size window of this client size with a title bar, system menu and
     // minimise button only (no maximise, no resizing); closable unless told so.
     void setFixedClientSize(int width, int height, bool closeButton = true);
+    // A fixed-size window of this client size with no border and no title bar (a
+    // picture may serve as its title strip, see WindowDrag.h).
+    void setBorderlessClientSize(int width, int height);
     void centerOnScreen();
 
   protected:

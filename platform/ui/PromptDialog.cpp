@@ -94,6 +94,12 @@ int CancelAnswerOf(const std::vector<PromptButton>& buttons) {
     return buttons.size() == 1 ? buttons.front().answer : 0;
 }
 
+bool HasAnswer(const std::vector<PromptButton>& buttons, int answer) {
+    for (const PromptButton& button : buttons)
+        if (button.answer == answer) return true;
+    return false;
+}
+
 QStyle::StandardPixmap IconPixmap(unsigned iconFlag) {
     switch (iconFlag) {
         case win::MB_ICONERROR:
@@ -238,7 +244,13 @@ int ShowDialogOnScreen(const win::DialogRequest& request) {
     dialog.setIcon(request.flags & 0xF0);
     dialog.setCaption(caption);
     const std::vector<PromptButton> buttons = ButtonsOf(request);
-    dialog.setButtons(buttons, buttons.front().answer, CancelAnswerOf(buttons));
+    const int defaultAnswer =
+        request.defaultAnswer != 0 ? request.defaultAnswer : buttons.front().answer;
+    const int cancelAnswer =
+        request.cancelAnswer != 0
+            ? (HasAnswer(buttons, request.cancelAnswer) ? request.cancelAnswer : 0)
+            : CancelAnswerOf(buttons);
+    dialog.setButtons(buttons, defaultAnswer, cancelAnswer);
     const auto appearance = Appearances().find(request.kind);
     if (appearance != Appearances().end())
         dialog.setTextAppearance(appearance->second.font, appearance->second.textColor);

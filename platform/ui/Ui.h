@@ -15,9 +15,13 @@
 //                   report-style multi-selection list with a select/deselect signal
 //   PromptDialog.h  the modal prompt and the on-screen presenter of the dialog service
 //   ShellTree.h     folder tree over the mapped drives
+//   CheckTree.h     flat tree of check-box items with tags
+//   ProgressBar.h   progress bar that clamps its position like the Windows control
+//   WindowDrag.h    dragging a (borderless) window by one of its widgets
 #pragma once
 
 #include "ui/Application.h"
+#include "ui/CheckTree.h"
 #include "ui/Form.h"
 #include "ui/GraphicButton.h"
 #include "ui/Header.h"
@@ -28,5 +32,7 @@
 #include "ui/ListView.h"
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
+#include "ui/ProgressBar.h"
 #include "ui/PromptDialog.h"
 #include "ui/ShellTree.h"
+#include "ui/WindowDrag.h"

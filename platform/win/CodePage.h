@@ -26,5 +26,7 @@ std::u16string UpperCase(std::u16string_view text);
 bool SameText(std::string_view a, std::string_view b);
 // Negative, zero or positive like strcmp, ignoring the case of A-Z only.
 int CompareText(std::string_view a, std::string_view b);
+// The text without leading and trailing blanks and tabs (command-line white space).
+std::string_view TrimBlanks(std::string_view text);
 
 }  // namespace win

@@ -37,6 +37,12 @@ struct DialogRequest {
     bool html = false;                    // text uses the HTML-label subset
     unsigned flags = MB_OK;               // MB_* buttons and icon
     std::vector<std::u16string> buttons;  // captions of a dialog's own buttons, if any
+    // The answer Enter gives (the default button) and the one Escape and the close
+    // box give (the cancel button). 0: the standard choice, that is the first
+    // button, and Cancel or a lone button. An answer that is not among the buttons
+    // marks no button: then Enter or Escape does nothing.
+    int defaultAnswer = 0;
+    int cancelAnswer = 0;
 };
 
 using DialogPresenter = std::function<int(const DialogRequest&)>;

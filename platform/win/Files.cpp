@@ -209,8 +209,11 @@ bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
     }
     if (!CopyContent(source->host, *st, *target)) return false;
     const auto copied = StatOf(target->host);
-    return copied &&
-           detail::StoreAttributes(target->host, *copied, detail::AttributesOf(source->host, *st));
+    if (!copied ||
+        !detail::StoreAttributes(target->host, *copied, detail::AttributesOf(source->host, *st)))
+        return false;
+    detail::MarkExecutableByName(target->host);
+    return true;
 }
 
 bool MoveFile(std::string_view from, std::string_view to) {
@@ -242,8 +245,10 @@ bool MoveFile(std::string_view from, std::string_view to) {
         if (!lock.valid()) return false;
     }
     const unsigned flags = caseChange ? 0 : RENAME_NOREPLACE;
-    if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, destination.c_str(), flags) == 0)
+    if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, destination.c_str(), flags) == 0) {
+        detail::MarkExecutableByName(destination);
         return true;
+    }
     if (errno != EXDEV || !S_ISREG(st.st_mode)) return FailErrno(errno);
     // Another drive on another host file system: copy, then remove the original.
     lock.reset();
@@ -350,6 +355,7 @@ bool WriteWholeFile(std::string_view path, std::string_view data) {
     Fd fd = OpenForOverwrite(*resolved);
     if (!fd.valid()) return false;
     if (!WriteAll(fd.get(), data)) return Fail(ERROR_ACCESS_DENIED);
+    detail::MarkExecutableByName(resolved->host);
     return MarkArchived(resolved->host);
 }
 

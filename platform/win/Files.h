@@ -9,6 +9,8 @@
 //   even be read;
 // - a move never replaces an existing target;
 // - a folder is removed only when it is empty.
+// Windows has no execute bit: a plain file whose name ends in .exe, .com, .bat or
+// .cmd becomes executable when it is written, copied or renamed to that name.
 // Attributes (read-only, hidden, system, archive) live beside the file in an
 // extended attribute, so they survive across processes; read-only is mirrored in
 // the host mode bits.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "win/CodePage.h"
 #include "win/HostPaths.h"
 
 namespace win::detail {
@@ -116,6 +117,17 @@ Fd OpenShared(const std::filesystem::path& host) {
         return Fd();
     }
     return fd;
+}
+
+void MarkExecutableByName(const std::filesystem::path& host) {
+    const std::string extension = LowerCase(host.extension().string());
+    if (extension != ".exe" && extension != ".com" && extension != ".bat" && extension != ".cmd")
+        return;
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    // Each class that may read the file may run it: r bits shifted onto x bits.
+    const mode_t execute = (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2;
+    if ((st.st_mode & execute) != execute) ::chmod(host.c_str(), (st.st_mode | execute) & 07777);
 }
 
 FILETIME ToFileTime(const struct timespec& time) {

@@ -50,6 +50,12 @@ Fd OpenExclusive(const std::filesystem::path& host, int flags, mode_t mode = 066
 // holders may share it, a writer may not).
 Fd OpenShared(const std::filesystem::path& host);
 
+// Windows has no execute bit, only extensions: a plain file whose name ends in
+// .exe, .com, .bat or .cmd (any case) gets the execute bits of those who may read
+// it, so that a program written through this layer can be started. Other files
+// and folders are left alone.
+void MarkExecutableByName(const std::filesystem::path& host);
+
 FILETIME ToFileTime(const struct timespec& time);
 struct timespec FromFileTime(FILETIME time);
 

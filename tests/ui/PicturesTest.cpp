@@ -5,11 +5,14 @@
 
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSet>
 #include <QVBoxLayout>
 
+#include "ui/CheckTree.h"
+#include "ui/Form.h"
 #include "ui/GraphicButton.h"
 #include "ui/Header.h"
 #include "ui/HtmlCheckBox.h"
@@ -18,8 +21,10 @@
 #include "ui/ListView.h"
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
+#include "ui/ProgressBar.h"
 #include "ui/PromptDialog.h"
 #include "ui/ShellTree.h"
+#include "ui/WindowDrag.h"
 #include "win/testing/TempDrive.h"
 
 using namespace Qt::StringLiterals;
@@ -145,6 +150,57 @@ TEST(Pictures, WritesAPictureOfEachControlGroup) {
     warning.setButtons({{win::IDYES, "&Yes"}, {win::IDNO, "&No"}}, win::IDYES, 0);
     warning.show();
     Save(warning, "message-box");
+}
+
+TEST(Pictures, WritesPicturesOfTheInstallerControls) {
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* tree = new ui::CheckTree;
+    tree->setFixedSize(160, 132);
+    for (const QString& name : {u"Kormel"_s, u"Plemsa"_s, u"Perlin"_s, u"Unicode Fonts"_s})
+        tree->addItem(name, tree->topLevelItemCount() + 1);
+    tree->setChecked(tree->topLevelItem(0), true);
+    tree->setChecked(tree->topLevelItem(3), true);
+    tree->setCurrentItem(tree->topLevelItem(1));
+    layout->addWidget(tree);
+    auto* bar = new ui::ProgressBar;
+    bar->setMaximum(3);
+    bar->setTextVisible(false);
+    bar->setFixedSize(344, 14);
+    bar->setPosition(5);  // beyond the end: a full bar
+    layout->addWidget(bar);
+    page.show();
+    Save(page, "check-tree-and-progress");
+
+    ui::PromptDialog error;
+    error.setWindowTitle("Setup");
+    error.setText("Failed to set data for 'ButtonText'", false);
+    error.setIcon(win::MB_ICONERROR);
+    error.setButtons({{win::IDOK, "OK"}}, win::IDOK, win::IDOK);
+    error.show();
+    Save(error, "error-box");
+
+    ui::PromptDialog question;
+    question.setText("Replace existing file C:\\Tavilo\\Tavilo\\Tavilo.exe?", false);
+    question.setIcon(win::MB_ICONQUESTION);
+    question.setButtons({{win::IDYES, "&Yes"}, {win::IDNO, "&No"}}, win::IDNO, win::IDNO);
+    question.show();
+    Save(question, "question-default-no");
+
+    ui::Form borderless;
+    borderless.setBorderlessClientSize(367, 120);
+    auto* strip = new QLabel(u"  Kormel"_s, &borderless);
+    strip->setGeometry(0, 0, 367, 34);
+    strip->setAutoFillBackground(true);
+    strip->setStyleSheet("background: navy; color: white; font-weight: bold;");
+    auto* note = new QLabel(
+        u"Ch\u00fa \u00fd : B\u1ea1n n\u00ean \u0111\u00f3ng c\u00e1c "
+        u"\u1ee9ng d\u1ee5ng Office"_s,
+        &borderless);
+    note->setGeometry(7, 60, 353, 27);
+    ui::WindowDrag::enable(strip);
+    borderless.show();
+    Save(borderless, "borderless-window");
 }
 
 }  // namespace
