@@ -175,10 +175,12 @@ void PromptDialog::setButtons(const std::vector<PromptButton>& buttons, int defa
         auto* push = new QPushButton(button.caption, this);
         push->setObjectName(QString::fromLatin1(AnswerName(button.answer)));
         push->setMinimumWidth(75);
-        push->setDefault(button.answer == defaultAnswer);
+        push->setDefault(button.answer != 0 && button.answer == defaultAnswer);
         push->setAutoDefault(false);
         const int answer = button.answer;
-        connect(push, &QPushButton::clicked, this, [this, answer] { done(answer); });
+        connect(push, &QPushButton::clicked, this, [this, answer] {
+            if (answer != 0) done(answer);
+        });
         buttonRow_->addWidget(push);
     }
     buttonRow_->addStretch(1);
@@ -201,7 +203,8 @@ void SetDialogAppearance(const std::string& kind, const DialogAppearance& appear
 }
 
 std::vector<PromptButton> ButtonsOf(const win::DialogRequest& request) {
-    const std::vector<int> answers = AnswersOf(request.flags);
+    const std::vector<int> answers =
+        request.answers.empty() ? AnswersOf(request.flags) : request.answers;
     const bool ownCaptions = request.buttons.size() == answers.size();
     std::vector<PromptButton> buttons;
     for (std::size_t i = 0; i < answers.size(); ++i) {
@@ -220,7 +223,11 @@ int ShowDialogOnScreen(const win::DialogRequest& request) {
     dialog.setText(FromWide(request.text), request.html);
     dialog.setIcon(request.flags & 0xF0);
     const std::vector<PromptButton> buttons = ButtonsOf(request);
-    dialog.setButtons(buttons, buttons.front().answer, CancelAnswerOf(buttons));
+    const int defaultAnswer = request.defaultAnswer == win::kStandardChoice ? buttons.front().answer
+                                                                            : request.defaultAnswer;
+    const int cancelAnswer = request.cancelAnswer == win::kStandardChoice ? CancelAnswerOf(buttons)
+                                                                          : request.cancelAnswer;
+    dialog.setButtons(buttons, defaultAnswer, cancelAnswer);
     const auto appearance = Appearances().find(request.kind);
     if (appearance != Appearances().end())
         dialog.setTextAppearance(appearance->second.font, appearance->second.textColor);
