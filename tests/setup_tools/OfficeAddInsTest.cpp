@@ -9,7 +9,6 @@
 #include "win/CodePage.h"
 #include "win/Files.h"
 #include "win/Paths.h"
-#include "win/Processes.h"
 #include "win/testing/TempDrive.h"
 
 namespace {
@@ -165,12 +164,17 @@ class PowerPointApp : public App {
     }
 };
 
-// Every Office instance that still runs.
+constexpr const char* kOfficeProgIds[] = {"Word.Application", "Excel.Application",
+                                          "PowerPoint.Application"};
+
+// Office instances of this program that still run (other test programs may run
+// host processes of the same names at the same time).
 int RunningOffice() {
     int running = 0;
-    for (const win::ProcessEntry& p : win::SnapshotProcesses())
-        if (p.exeFile == "WINWORD.EXE" || p.exeFile == "EXCEL.EXE" || p.exeFile == "POWERPNT.EXE")
-            ++running;
+    for (const char* progId : kOfficeProgIds) {
+        ole::DispatchPtr active;
+        running += ole::GetActiveObject(ole::ProgIDToClassID(progId), active) == ole::S_OK;
+    }
     return running;
 }
 
@@ -214,9 +218,7 @@ class OfficeAddInsTest : public win::testing::TempDriveTest {
     void TearDown() override {
         ole::Journal().Stop();
         EXPECT_EQ(RunningOffice(), 0) << "an Office instance was left running";
-        for (const char* progId :
-             {"Word.Application", "Excel.Application", "PowerPoint.Application"})
-            ole::UnregisterServer(progId);
+        for (const char* progId : kOfficeProgIds) ole::UnregisterServer(progId);
         TempDriveTest::TearDown();
     }
 };
@@ -267,14 +269,14 @@ TEST_F(OfficeAddInsTest, PowerPointQuitsWhenTheAddInCannotBeAddedOrIsAbsent) {
 }
 
 TEST_F(OfficeAddInsTest, NothingHappensWithoutOfficeOrWithoutItsFiles) {
-    for (const char* progId : {"Word.Application", "Excel.Application", "PowerPoint.Application"})
+    for (const char* progId : kOfficeProgIds)
         ole::SetServerState(progId, ole::ServerState::NotInstalled);
     setup::InstallWord(true, kInstallDir);
     setup::InstallExcel(true, kInstallDir);
     setup::InstallPoint(true, kInstallDir);
     EXPECT_FALSE(win::FileExists("C:\\Office\\Word\\Startup\\Fellan.dot"));
     EXPECT_FALSE(win::FileExists("C:\\Office\\Excel\\XLStart\\Grisbe.xla"));
-    for (const char* progId : {"Word.Application", "Excel.Application", "PowerPoint.Application"})
+    for (const char* progId : kOfficeProgIds)
         ole::SetServerState(progId, ole::ServerState::Installed);
 
     // Office there, the add-in set missing: Word's macro finds no template and Word still quits.
