@@ -185,10 +185,12 @@ void PromptDialog::setButtons(const std::vector<PromptButton>& buttons, int defa
         auto* push = new QPushButton(button.caption, this);
         push->setObjectName(QString::fromLatin1(AnswerName(button.answer)));
         push->setMinimumWidth(75);
-        push->setDefault(button.answer == defaultAnswer);
+        push->setDefault(button.answer != 0 && button.answer == defaultAnswer);
         push->setAutoDefault(false);
         const int answer = button.answer;
-        connect(push, &QPushButton::clicked, this, [this, answer] { done(answer); });
+        connect(push, &QPushButton::clicked, this, [this, answer] {
+            if (answer != 0) done(answer);
+        });
         buttonRow_->addWidget(push);
     }
     buttonRow_->addStretch(1);
@@ -225,7 +227,8 @@ void SetDialogAppearance(const std::string& kind, const DialogAppearance& appear
 }
 
 std::vector<PromptButton> ButtonsOf(const win::DialogRequest& request) {
-    const std::vector<int> answers = AnswersOf(request.flags);
+    const std::vector<int> answers =
+        request.answers.empty() ? AnswersOf(request.flags) : request.answers;
     const bool ownCaptions = request.buttons.size() == answers.size();
     std::vector<PromptButton> buttons;
     for (std::size_t i = 0; i < answers.size(); ++i) {
@@ -244,12 +247,13 @@ int ShowDialogOnScreen(const win::DialogRequest& request) {
     dialog.setIcon(request.flags & 0xF0);
     dialog.setCaption(caption);
     const std::vector<PromptButton> buttons = ButtonsOf(request);
-    const int defaultAnswer =
-        request.defaultAnswer != 0 ? request.defaultAnswer : buttons.front().answer;
+    const int defaultAnswer = request.defaultAnswer == win::kStandardChoice ? buttons.front().answer
+                                                                            : request.defaultAnswer;
+    // An answer that is not among the buttons marks no button: Escape then does nothing.
     const int cancelAnswer =
-        request.cancelAnswer != 0
-            ? (HasAnswer(buttons, request.cancelAnswer) ? request.cancelAnswer : 0)
-            : CancelAnswerOf(buttons);
+        request.cancelAnswer == win::kStandardChoice
+            ? CancelAnswerOf(buttons)
+            : (HasAnswer(buttons, request.cancelAnswer) ? request.cancelAnswer : win::kNoButton);
     dialog.setButtons(buttons, defaultAnswer, cancelAnswer);
     const auto appearance = Appearances().find(request.kind);
     if (appearance != Appearances().end())

@@ -14,6 +14,8 @@
 //   Header.h        stand-alone resizable header sections above ListView.h, a
 //                   report-style multi-selection list with a select/deselect signal
 //   PromptDialog.h  the modal prompt and the on-screen presenter of the dialog service
+//   ElPromptDialog.h  the prompt dialog component: button set, default and cancel
+//                   button, button captions as properties
 //   ShellTree.h     folder tree over the mapped drives
 //   CheckTree.h     flat tree of check-box items with tags
 //   ProgressBar.h   progress bar that clamps its position like the Windows control
@@ -22,6 +24,7 @@
 
 #include "ui/Application.h"
 #include "ui/CheckTree.h"
+#include "ui/ElPromptDialog.h"
 #include "ui/Form.h"
 #include "ui/GraphicButton.h"
 #include "ui/Header.h"

@@ -29,6 +29,12 @@ enum : unsigned {
 // Answers (the values Windows uses).
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
+// Values of DialogRequest::defaultAnswer and cancelAnswer besides a button's answer:
+// no button (Enter, or Escape and the close box, do nothing), or the message box's
+// own rule (Enter presses the first button; Escape answers Cancel, or a lone button).
+constexpr int kNoButton = 0;
+constexpr int kStandardChoice = -1;
+
 struct DialogRequest {
     std::string kind = "MessageBox";  // which dialog: "MessageBox", "Prompt", ...
     HWND owner = 0;                   // 0: no owner window
@@ -37,12 +43,11 @@ struct DialogRequest {
     bool html = false;                    // text uses the HTML-label subset
     unsigned flags = MB_OK;               // MB_* buttons and icon
     std::vector<std::u16string> buttons;  // captions of a dialog's own buttons, if any
-    // The answer Enter gives (the default button) and the one Escape and the close
-    // box give (the cancel button). 0: the standard choice, that is the first
-    // button, and Cancel or a lone button. An answer that is not among the buttons
-    // marks no button: then Enter or Escape does nothing.
-    int defaultAnswer = 0;
-    int cancelAnswer = 0;
+    // A dialog's own set of buttons: their answers in the order shown, captioned by
+    // buttons. Empty: the MB_* buttons of flags. A button answering 0 closes nothing.
+    std::vector<int> answers;
+    int defaultAnswer = kStandardChoice;  // the button Enter presses
+    int cancelAnswer = kStandardChoice;   // what Escape and the close box answer
 };
 
 using DialogPresenter = std::function<int(const DialogRequest&)>;

@@ -97,12 +97,13 @@ TEST(Dialogs, EnterAndEscapeGiveTheChosenDefaultAndCancelAnswers) {
         const char* marked;  // the default button's name, or "" for none
         int answer;
     };
-    // 0 = the standard choice; an answer that is not among the buttons marks none.
+    // kStandardChoice: the message box's own rule; an answer that is not among the
+    // buttons marks none.
     const Case cases[] = {
         {win::MB_YESNOCANCEL, win::IDYES, win::IDNO, Qt::Key_Return, "IDYES", win::IDYES},
         {win::MB_YESNOCANCEL, win::IDYES, win::IDNO, Qt::Key_Escape, "IDYES", win::IDNO},
-        {win::MB_OKCANCEL, 0, 0, Qt::Key_Escape, "IDOK", win::IDCANCEL},
-        {win::MB_YESNO, win::IDNO, 0, Qt::Key_Return, "IDNO", win::IDNO},
+        {win::MB_OKCANCEL, win::kStandardChoice, win::kStandardChoice, Qt::Key_Escape, "IDOK", win::IDCANCEL},
+        {win::MB_YESNO, win::IDNO, win::kStandardChoice, Qt::Key_Return, "IDNO", win::IDNO},
         {win::MB_OK, win::IDOK, win::IDNO, Qt::Key_Return, "IDOK", win::IDOK},
     };
     for (const Case& c : cases) {
