@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ole/automation/OleException.h"
+#include "ole/automation/SharedRunningObjects.h"
 #include "win/CodePage.h"
 
 namespace ole {
@@ -59,7 +60,11 @@ void RevokeRunningObjects(const ServerProcess* process) {
 void RegisterRunningObject(const Guid& classId, const DispatchPtr& object,
                            const std::shared_ptr<ServerProcess>& process) {
     Tables().running.push_back({classId, object, process});
-    process->AtEnd([raw = process.get()] { RevokeRunningObjects(raw); });
+    // The other programs of the suite see the instance while it runs.
+    process->AtEnd([raw = process.get(), shared = PublishRunningObject(classId)]() mutable {
+        shared.reset();
+        RevokeRunningObjects(raw);
+    });
 }
 
 std::vector<std::shared_ptr<ServerProcess>> InstancesOf(const Guid& classId) {
