@@ -150,8 +150,9 @@ LSTATUS Commit(const fs::path& host, const HiveKey& root, const struct stat* old
         ::unlink(temp.c_str());
         return ErrorFromErrno(error);
     }
-    auto st = StatHive(host);
-    if (st) Cache()[host.string()] = {FileVersion::Of(*st), std::make_shared<HiveKey>(root)};
+    // The next look reads the new file: that gives subkeys in the hive's own order,
+    // as every other process sees them, not in the order they were added here.
+    Cache().erase(host.string());
     return ERROR_SUCCESS;
 }
 

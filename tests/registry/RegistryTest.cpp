@@ -86,6 +86,17 @@ TEST_F(RegistryTest, KeyNamesIgnoreCaseAndKeepTheCaseTheyWereMadeWith) {
     std::vector<std::string> keys;
     reg.GetKeyNames(keys);
     EXPECT_EQ(keys, std::vector<std::string>{"Microsoft"});
+    // Subkeys come in the hive's order, whoever made them and whatever their case.
+    for (const char* name : {"Zeta", "alpha", "Mid"}) {
+        HKEY made = 0;
+        ASSERT_EQ(
+            RegCreateKeyEx(HKEY_CURRENT_USER, std::string("Order\\") + name, KEY_ALL_ACCESS, made),
+            LSTATUS{ERROR_SUCCESS});
+        RegCloseKey(made);
+    }
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Order"));
+    reg.GetKeyNames(keys);
+    EXPECT_EQ(keys, (std::vector<std::string>{"alpha", "Mid", "Zeta"}));
     // Leading, doubled and trailing separators are ignored.
     EXPECT_TRUE(reg.KeyExists("\\\\software\\\\microsoft\\windows\\"));
 }
