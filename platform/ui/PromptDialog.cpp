@@ -1,6 +1,7 @@
 #include "ui/PromptDialog.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -216,6 +217,17 @@ void PromptDialog::setCaption(const QString& caption) {
     int besideText = margins.left() + margins.right();
     if (!icon_->isHidden()) besideText += icon_->sizeHint().width() + kIconSpacing;
     text_->setMinimumWidth(std::max(kMinimumTextWidth, needed - besideText));
+}
+
+void PromptDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        activateWindow();
+    });
 }
 
 void PromptDialog::reject() {

@@ -43,6 +43,10 @@ class PromptDialog : public QDialog {
 
   protected:
     void reject() override;
+    // Some window managers offer a minimise button whatever the dialog asks for;
+    // a minimised message box would leave its program waiting with nothing on
+    // screen, so it comes straight back.
+    void changeEvent(QEvent* event) override;
 
   private:
     QLabel* icon_;

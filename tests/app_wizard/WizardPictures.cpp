@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QScrollBar>
 
 #include "QtEnvironment.h"
 #include "WizardFixture.h"
 #include "app/Main.h"
+#include "ui/ListView.h"
 #include "ui/PromptDialog.h"
 #include "ui/ShellTree.h"
 #include "win/Dialogs.h"
@@ -54,6 +56,21 @@ TEST_F(WizardPictures, WritesEveryPage) {
     click("cmdNext");
     ASSERT_EQ(page(), 2);
     savePage(QStringLiteral("wizard-3-options.png"));
+}
+
+// A list long enough for both scroll bars, scrolled all the way to the right:
+// the header goes along, so every column stays under its title.
+TEST_F(WizardPictures, WritesTheListScrolledToTheRight) {
+    for (int i = 1; i <= 40; ++i)
+        writeFile("C:\\Văn bản\\Thư " + std::to_string(i) + ".txt", std::string(100 + i, 't'));
+    ASSERT_TRUE(form().TreePath->selectPath("C:\\Văn bản"));
+    click("cmdNext");
+    ASSERT_EQ(page(), 1);
+    QTest::qWait(20);
+    QScrollBar* sideways = form().LVFiles->horizontalScrollBar();
+    sideways->setValue(sideways->maximum());
+    EXPECT_GT(sideways->value(), 0);
+    savePage(QStringLiteral("wizard-2-files-scrolled.png"));
 }
 
 TEST_F(WizardPictures, WritesThePromptDialog) {

@@ -67,6 +67,21 @@ TEST(PromptDialog, IsWideEnoughForItsWholeCaptionAndHasOnlyACloseBox) {
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
 }
 
+// A window manager that draws a minimise button anyway cannot hide a waiting
+// message box: minimised, it comes back.
+TEST(PromptDialog, ComesBackWhenMinimised) {
+    ui::Application app;
+    bool minimisedAfterwards = true;
+    ui_test::OnNextModal([&](QWidget* dialog) {
+        dialog->setWindowState(Qt::WindowMinimized);
+        QTest::qWait(50);
+        minimisedAfterwards = dialog->isMinimized() || !dialog->isVisible();
+        Button(dialog, "IDOK")->click();
+    });
+    ui::ShowPrompt(u"OK", u"Tavilo");
+    EXPECT_FALSE(minimisedAfterwards);
+}
+
 TEST(PromptDialog, GoesThroughTheDialogService) {
     ui::Application app;
     win::testing::ScriptedDialogs dialogs;  // after the application: it answers instead
