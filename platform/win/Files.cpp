@@ -254,6 +254,26 @@ bool MoveFile(std::string_view from, std::string_view to) {
     return false;
 }
 
+bool MoveFileEx(std::string_view from, std::string_view to, unsigned flags) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) return MoveFile(from, to);
+    const auto source = detail::ResolveEntry(from);
+    const auto target = detail::ResolveEntry(to);
+    if (!source || !target) return false;
+    const auto existing = StatOf(*target);
+    if (!existing) return MoveFile(from, to);
+    const auto moved = StatOf(*source);
+    if (!moved) return false;
+    if (!S_ISREG(moved->st_mode) || !MayReplace(*target)) return Fail(ERROR_ACCESS_DENIED);
+    if (SameEntry(*moved, *existing)) return true;
+    // Holding both locks while renaming: neither a held source nor a held target moves.
+    Fd sourceLock = detail::OpenExclusive(source->host, O_RDONLY);
+    if (!sourceLock.valid()) return false;
+    Fd targetLock = detail::OpenExclusive(target->host, O_RDONLY);
+    if (!targetLock.valid()) return false;
+    if (::rename(source->host.c_str(), target->host.c_str()) != 0) return FailErrno(errno);
+    return true;
+}
+
 bool DeleteFile(std::string_view path) {
     const auto host = detail::Resolve(path);
     if (!host) return false;

@@ -67,6 +67,11 @@ bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
 // Moves or renames a file or folder; never replaces an existing target. A locked
 // file cannot be moved.
 bool MoveFile(std::string_view from, std::string_view to);
+// MoveFile, and with MOVEFILE_REPLACE_EXISTING a file may replace an existing file
+// in one step (readers see the old or the new file, never a mix); a read-only or
+// locked target, or one that is not a plain file, is not replaced.
+enum : unsigned { MOVEFILE_REPLACE_EXISTING = 0x1 };
+bool MoveFileEx(std::string_view from, std::string_view to, unsigned flags);
 // Deletes a file; refused for read-only and locked files and for folders.
 bool DeleteFile(std::string_view path);
 // Removes an empty folder.
