@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "unzip/EntryName.h"
 #include "win/CodePage.h"
@@ -136,7 +137,7 @@ class Extraction {
         const auto [folder, refusal] =
             MakeFolders(path.names, options_.RecreateDirs ? path.names.size() - 1 : 0);
         if (refusal) return refusal;
-        return ExtractFile(index, st, folder + path.names.back());
+        return ExtractFile(index, st, folder, path.names.back());
     }
 
     // Links, devices and encrypted entries are never extracted; neither is an
@@ -157,22 +158,36 @@ class Extraction {
         return std::nullopt;
     }
 
+    // A folder under DestDir that is known to stay inside it.
+    struct Folder {
+        std::string windowsPath;  // with its trailing "\\"
+        fs::path host;
+    };
+
     // Creates the first `levels` folders of names under DestDir, each checked to
-    // stay inside it, and gives the Windows path of the deepest with its "\".
-    std::pair<std::string, std::optional<Refusal>> MakeFolders(
-        const std::vector<std::string>& names, std::size_t levels) {
-        std::string folder = win::IncludeTrailingBackslash(options_.DestDir);
+    // stay inside it, and gives the deepest. Folders checked once are remembered
+    // for the rest of the archive.
+    std::pair<Folder, std::optional<Refusal>> MakeFolders(const std::vector<std::string>& names,
+                                                          std::size_t levels) {
+        Folder folder{win::IncludeTrailingBackslash(options_.DestDir), destHost_};
         for (std::size_t i = 0; i < levels; ++i) {
-            folder += names[i];
-            if (!Confined(folder)) return {folder, Refusal{"the folder leads out of DestDir"}};
-            if (!win::DirectoryExists(folder) && !win::CreateDirectory(folder))
-                return {folder, Refusal{"the folder " + folder + " cannot be created"}};
-            folder += '\\';
+            const std::string path = folder.windowsPath + names[i];
+            if (const auto known = folders_.find(win::UpperCase(path)); known != folders_.end()) {
+                folder = known->second;
+                continue;
+            }
+            if (!Confined(path)) return {folder, Refusal{"the folder leads out of DestDir"}};
+            if (!win::DirectoryExists(path) && !win::CreateDirectory(path))
+                return {folder, Refusal{"the folder " + path + " cannot be created"}};
+            const auto host = win::ToHostPath(path);
+            if (!host) return {folder, Refusal{"the folder " + path + " cannot be reached"}};
+            folder = Folder{path + '\\', *host};
+            folders_.emplace(win::UpperCase(path), folder);
         }
         return {folder, std::nullopt};
     }
 
-    // The entry resolves, links followed, to a place inside DestDir.
+    // The path resolves, links followed, to a place inside DestDir.
     bool Confined(const std::string& windowsPath) const {
         const auto host = win::ToHostPath(windowsPath);
         if (!host) return false;
@@ -182,23 +197,28 @@ class Extraction {
     }
 
     std::optional<Refusal> ExtractFile(zip_uint64_t index, const zip_stat_t& st,
-                                       const std::string& target) {
-        if (!Confined(target)) return Refusal{"the file leads out of DestDir"};
-        const bool exists = win::FileExists(target);
-        if (!exists && win::DirectoryExists(target)) return Refusal{"a folder has that name"};
+                                       const Folder& folder, const std::string& name) {
+        const std::string target = folder.windowsPath + name;
+        const auto targetHost = win::ToHostPath(target);
+        if (!targetHost || targetHost->parent_path() != folder.host)
+            return Refusal{"the file cannot be reached"};
+        struct stat existing {};
+        const bool found = ::lstat(targetHost->c_str(), &existing) == 0;
+        // A link already in the folder is replaced itself, but never followed out.
+        if (found && S_ISLNK(existing.st_mode) && !Confined(target))
+            return Refusal{"the file leads out of DestDir"};
+        const bool exists = found && (S_ISREG(existing.st_mode) || S_ISLNK(existing.st_mode));
+        if (found && !exists) return Refusal{"a folder or device has that name"};
         if (exists && !MayReplace(target)) return std::nullopt;
-        const auto folderHost = win::ToHostPath(win::ExtractFilePath(target));
-        if (!folderHost) return Refusal{"the folder cannot be reached"};
-        TempFile temp(*folderHost);
-        if (!temp.valid())
-            return Refusal{"no temporary file can be made in " + win::ExtractFilePath(target)};
+        TempFile temp(folder.host);
+        if (!temp.valid()) return Refusal{"no temporary file can be made in " + folder.windowsPath};
         if (auto refusal = CopyEntry(index, temp.fd())) return refusal;
         if ((st.valid & ZIP_STAT_MTIME) && st.mtime > 0) {
             const struct timespec times[2] = {{0, UTIME_OMIT}, {st.mtime, 0}};
             ::futimens(temp.fd(), times);
         }
         if (!temp.Close()) return Refusal{"the temporary file cannot be written"};
-        const std::string tempPath = win::ExtractFilePath(target) + temp.host().filename().string();
+        const std::string tempPath = folder.windowsPath + temp.host().filename().string();
         const bool placed = exists
                                 ? win::MoveFileEx(tempPath, target, win::MOVEFILE_REPLACE_EXISTING)
                                 : win::MoveFile(tempPath, target);
@@ -248,6 +268,7 @@ class Extraction {
     zip_t* archive_;
     fs::path destHost_;
     std::vector<EntryFailure>& failures_;
+    std::unordered_map<std::string, Folder> folders_;  // by upper-cased Windows path
     int written_ = 0;
 };
 

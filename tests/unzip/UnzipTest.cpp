@@ -174,13 +174,16 @@ TEST_F(UnzipTest, HostileArchivesWriteNothingOutsideTheDestinationAndReportIt) {
 }
 
 TEST_F(UnzipTest, ALinkInsideTheDestinationDoesNotLeadAWriteElsewhere) {
-    ASSERT_TRUE(win::ForceDirectories("C:\\Elsewhere"));
+    // A folder link "out" and a file link "good.txt", both leading to C:\\Elsewhere.
+    writeFile("C:\\Elsewhere\\victim.txt", "victim");
     ASSERT_TRUE(win::ForceDirectories("C:\\Dest"));
     fs::create_directory_symlink(host("C:\\Elsewhere"), host("C:\\Dest") / "out");
+    fs::create_symlink(host("C:\\Elsewhere\\victim.txt"), host("C:\\Dest") / "good.txt");
     auto unZip = component("through_link.zip", "C:\\Dest\\");
+    unZip.OverwriteMode = unzip::TUZOverwriteMode::Always;
     EXPECT_THROW(unZip.UnZip(), unzip::EUnZipError);
-    EXPECT_TRUE(TreeOf(host("C:\\Elsewhere")).empty());
-    EXPECT_EQ(readFile("C:\\Dest\\good.txt"), "good");
+    EXPECT_EQ(unZip.Failures().size(), 2u);
+    EXPECT_EQ(TreeOf(host("C:\\Elsewhere")), (Tree{{"victim.txt", Digest("victim")}}));
 }
 
 TEST_F(UnzipTest, ReplacePromptAndModesDecideWhichExistingFilesAreReplaced) {
@@ -278,7 +281,7 @@ TEST_F(UnzipTest, ANameTwiceRefusesTheArchiveAndOneInTwoCasesCountsAsExisting) {
     EXPECT_EQ(TreeOf(host("C:\\Cases")),
               (Tree{{"Dup", "<folder>"}, {"Dup/dup.txt", Digest("first")}}));
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].request.text, u"Replace existing file C:\\Cases\\DUP\\DUP.TXT?");
+    EXPECT_EQ(dialogs.shown()[0].request.text, u"Replace existing file C:\\Cases\\Dup\\DUP.TXT?");
 }
 
 TEST_F(UnzipTest, WithoutRecreateDirsEveryFileLandsInDestDirAndWithoutDoAllNothing) {
