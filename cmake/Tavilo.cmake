@@ -21,6 +21,7 @@ function(tavilo_benchmark name)
     return()
   endif()
   add_executable(${name} ${B_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})  # "bench/TimeKeeper.h"
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 

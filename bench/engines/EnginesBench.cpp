@@ -16,10 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <string>
 
+#include "bench/TimeKeeper.h"
 #include "conversion/VarConst.h"
 #include "engines/UHEngine.h"
 #include "engines/UTEngine.h"
@@ -109,19 +109,6 @@ BENCHMARK(BM_TextEngineTcvn3)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(BM_IconvCommandViscii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_HtmlEngineTcvn3Page)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Keeps each benchmark's mean real time (milliseconds) for the ratios.
-class TimeKeeper : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> milliseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            milliseconds[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 long StatusKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -184,7 +171,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Prepare();
     const double peak = PeakConversionBytes();
-    TimeKeeper keeper;
+    bench::TimeKeeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
     benchmark::Shutdown();
 
