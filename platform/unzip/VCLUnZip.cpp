@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -75,9 +76,17 @@ class TempFile {
     void Keep() { kept_ = true; }
 
   private:
+    // The process's file mode mask, read without changing it (umask() would, for
+    // a moment, for every thread).
     static mode_t CurrentUmask() {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
+        static const mode_t mask = [] {
+            std::ifstream status("/proc/self/status");
+            std::string line;
+            while (std::getline(status, line))
+                if (line.starts_with("Umask:"))
+                    return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+            return static_cast<mode_t>(022);
+        }();
         return mask;
     }
     fs::path host_;

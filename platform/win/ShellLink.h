@@ -25,7 +25,8 @@ class ShellLink {
     // The folder the target starts in; empty for none.
     bool SetWorkingDirectory(std::string_view folder);
 
-    // Writes the link file through the files layer, replacing an existing link
+    // Writes the link file through the files layer; fileName is the 8-bit path
+    // widened through the ANSI code page (AnsiToWide), replacing an existing link
     // (a read-only or locked one is not replaced). remember has no effect: this
     // object keeps no current file. False when no target is set or the file cannot
     // be written (GetLastError tells why).

@@ -134,6 +134,14 @@ TEST_F(UnzipTest, BenignArchivesExtractLikePythonsExtractor) {
         EXPECT_EQ(TreeOf(host(dest)), expected);
         EXPECT_EQ(written, FilesIn(expected));
         fs::remove_all(oracle);
+        // Extracted files get the permissions of any file the layer writes.
+        ASSERT_TRUE(win::WriteWholeFile("C:\\reference.txt", "x"));
+        const fs::perms usual = fs::status(host("C:\\reference.txt")).permissions();
+        for (const auto& entry : fs::recursive_directory_iterator(host(dest))) {
+            if (entry.is_regular_file() && entry.path().extension() != ".exe") {
+                EXPECT_EQ(entry.status().permissions(), usual) << entry.path();
+            }
+        }
     }
 }
 
