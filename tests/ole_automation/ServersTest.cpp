@@ -10,6 +10,12 @@ using testserver::RunningPids;
 
 class ServersTest : public testserver::ServerTest {};
 
+// Terminates every process of the name, as the converter does before and after a run.
+void TerminateByName(const std::string& exeName) {
+    for (const win::ProcessEntry& entry : win::SnapshotProcesses())
+        if (entry.exeFile == exeName) win::TerminateProcess(entry.pid, 0);
+}
+
 TEST_F(ServersTest, EveryCreationStartsANewInstanceSeenAsAProcess) {
     const Variant first = ole::CreateOleObject(testserver::kProgId);
     const Variant second = ole::CreateOleObject("TAVILO.TESTAPP");  // ProgIDs ignore case
@@ -37,6 +43,40 @@ TEST_F(ServersTest, RunningObjectIsTheOldestLiveInstance) {
     second.Call("Quit");
     EXPECT_EQ(ErrorOf([] { ole::GetActiveOleObject(testserver::kProgId); }), ole::MK_E_UNAVAILABLE);
     EXPECT_TRUE(RunningPids().empty());
+}
+
+std::size_t SingleInstancePids() {
+    std::size_t count = 0;
+    for (const win::ProcessEntry& entry : win::SnapshotProcesses())
+        count += entry.exeFile == testserver::kSingleExeName;
+    return count;
+}
+
+TEST_F(ServersTest, SingleInstanceClassGivesTheRunningInstanceUntilItEnds) {
+    testserver::RegisterSingleInstance();
+    const Variant first = ole::CreateOleObject(testserver::kSingleProgId);
+    first.Get("Items").Call("Add", u"shared");
+    const Variant second = ole::CreateOleObject(testserver::kSingleProgId);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(Variant(ole::CreateComObject(testserver::kSingleClassId)), first);
+    EXPECT_EQ(second.Get("Items").Get("Count"), Variant(3));
+    EXPECT_EQ(SingleInstancePids(), 1u);
+    // Another class is not affected: each creation still starts its own instance.
+    EXPECT_NE(ole::CreateOleObject(testserver::kProgId), ole::CreateOleObject(testserver::kProgId));
+
+    // Quit by one client ends the instance for everyone; the next creation starts afresh.
+    second.Call("Quit");
+    EXPECT_EQ(ErrorOf([&] { first.Get("Version"); }), ole::RPC_E_DISCONNECTED);
+    const Variant third = ole::CreateOleObject(testserver::kSingleProgId);
+    EXPECT_NE(third, first);
+    EXPECT_EQ(third.Get("Items").Get("Count"), Variant(2));
+    EXPECT_EQ(SingleInstancePids(), 1u);
+
+    // A terminated instance is not handed out either.
+    TerminateByName(testserver::kSingleExeName);
+    const Variant fourth = ole::CreateOleObject(testserver::kSingleProgId);
+    EXPECT_NE(fourth, third);
+    EXPECT_EQ(fourth.Get("Version"), Variant(u"8.0"));
 }
 
 TEST_F(ServersTest, ServersNotInstalledOrRefusingToStart) {
@@ -76,12 +116,6 @@ TEST_F(ServersTest, ServerWhoseApplicationCannotBeMadeDoesNotStart) {
     EXPECT_TRUE(std::none_of(snapshot.begin(), snapshot.end(),
                              [](const auto& p) { return p.exeFile == "BROKEN.EXE"; }));
     ole::UnregisterServer("Tavilo.Broken");
-}
-
-// Terminates every process of the name, as the converter does before and after a run.
-void TerminateByName(const std::string& exeName) {
-    for (const win::ProcessEntry& entry : win::SnapshotProcesses())
-        if (entry.exeFile == exeName) win::TerminateProcess(entry.pid, 0);
 }
 
 TEST_F(ServersTest, KilledInstanceDisconnectsEveryObjectForGood) {

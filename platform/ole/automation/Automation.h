@@ -19,15 +19,19 @@
 //
 //   Variant.h          the variant, by-reference cells, coercions, late-bound calls
 //   Dispatch.h         dispatch objects, member tables and the calling rules
+//   Collection.h       Count and Item by number or name over a live view of a model
+//   ModelObject.h      objects of a document, deleted when the document is closed
 //   Servers.h          class registry, CreateOleObject, running objects
 //   ServerProcess.h    a live server instance as a process
 //   ServerComponent.h  the base of the Office server components (AutoQuit, ConnectTo)
 //   Testing.h          call journal and fault rules
 #pragma once
 
+#include "ole/automation/Collection.h"
 #include "ole/automation/Dispatch.h"
 #include "ole/automation/Guid.h"
 #include "ole/automation/HResult.h"
+#include "ole/automation/ModelObject.h"
 #include "ole/automation/OleException.h"
 #include "ole/automation/ServerComponent.h"
 #include "ole/automation/ServerProcess.h"

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 #include "ole/automation/ServerProcess.h"
@@ -32,6 +33,16 @@ void MemberTable::Add(Member member) {
     if (Find(member.id) || Find(member.name))
         throw std::logic_error("member defined twice: " + member.name);
     members_.push_back(std::move(member));
+}
+
+void MemberTable::Alias(std::string name, DispId id, std::string_view target) {
+    const Member* original = Find(target);
+    if (!original) throw std::logic_error("alias of an unknown member: " + std::string(target));
+    Member alias = *original;
+    alias.name = std::move(name);
+    alias.id = id;
+    alias.aliasOf = original->CallName();
+    Add(std::move(alias));
 }
 
 const Member* MemberTable::Find(DispId id) const {
@@ -88,8 +99,9 @@ bool DispatchObject::IsConnected() const {
     return !process_ || process_->IsAlive();
 }
 
-void DispatchObject::EnsureConnected() const {
+void DispatchObject::EnsureUsable() const {
     if (!IsConnected()) RaiseOle(RPC_E_DISCONNECTED);
+    if (IsDeleted()) RaiseOle(E_OBJECT_DELETED);
 }
 
 bool DispatchObject::Supports(const Guid&) const {
@@ -97,14 +109,14 @@ bool DispatchObject::Supports(const Guid&) const {
 }
 
 DispId DispatchObject::GetIDOfName(std::string_view name) const {
-    EnsureConnected();
+    EnsureUsable();
     const Member* member = Members().Find(name);
     if (!member) RaiseOle(DISP_E_UNKNOWNNAME);
     return member->id;
 }
 
 DispatchPtr DispatchObject::QueryInterface(const Guid& iid) {
-    EnsureConnected();
+    EnsureUsable();
     if (iid != IID_IUnknown && iid != IID_IDispatch && !Supports(iid)) RaiseOle(E_NOINTERFACE);
     return shared_from_this();
 }
@@ -113,7 +125,7 @@ Variant DispatchObject::Invoke(DispId id, InvokeKind kind, std::vector<Variant> 
     const Member* member = Members().Find(id);
     JournalEntry entry{std::string(ClassName()),
                        serial_,
-                       member ? member->name : "#" + std::to_string(id),
+                       member ? member->CallName() : "#" + std::to_string(id),
                        kind,
                        Journal().Recording() ? Dereferenced(args) : std::vector<Variant>{},
                        {},
@@ -121,10 +133,11 @@ Variant DispatchObject::Invoke(DispId id, InvokeKind kind, std::vector<Variant> 
     // Keep the object alive through the call, even when the call drops the last reference.
     const auto self = shared_from_this();
     try {
-        EnsureConnected();
+        EnsureUsable();
         if (!member) RaiseOle(DISP_E_MEMBERNOTFOUND);
-        Faults().Check(ClassName(), member->name);
-        entry.result = Dispatch(*member, kind, args);
+        std::optional<Variant> faulted =
+            Faults().Check({ClassName(), serial_, member->CallName(), kind, args});
+        entry.result = faulted ? std::move(*faulted) : Dispatch(*member, kind, args);
     } catch (...) {
         const OleException error = AsOleException(std::current_exception());
         entry.error = error.Code();

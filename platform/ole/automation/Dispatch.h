@@ -11,6 +11,13 @@
 //       return table;
 //   }
 //
+// A member that clients read like a property but that takes optional arguments
+// (Document.Range(), Range("A1"), Characters(1, 0)) is registered with GetOrCall, so a
+// get and a method call reach it alike, as they do when a late-bound client asks for
+// either. Alias gives a member a second name and identifier (Excel numbers Item 0xAA
+// and makes it the default member too); journals and fault rules name the original.
+// Collections build their Count and Item with CollectionMembers (Collection.h).
+//
 // Invoke applies the calling rules every server shares, so no member repeats them:
 // - names resolve to dispatch identifiers ignoring case (DISP_E_UNKNOWNNAME);
 // - an unknown identifier, or a kind of access the member lacks, is
@@ -21,7 +28,8 @@
 //   on a member that takes none is applied to the default member of its result
 //   (so Cells(1, 1) means Cells.Item(1, 1));
 // - the objects of a server process that has ended raise RPC_E_DISCONNECTED for
-//   every call, whatever the member;
+//   every call, whatever the member; an object that reports itself deleted (the
+//   objects of a closed document, ModelObject.h) raises E_OBJECT_DELETED;
 // - a member that throws something other than OleException fails with
 //   DISP_E_EXCEPTION carrying the object's class as source and the text thrown;
 // - every call is offered to the call journal and the fault rules (Testing.h).
@@ -92,12 +100,19 @@ struct Member {
     MemberHandler get;     // property read
     MemberHandler put;     // property write
     MemberHandler method;  // method call
+    std::string aliasOf;   // the member this one is a second name of, if any
+
+    // The name journals and fault rules know the member by.
+    const std::string& CallName() const { return aliasOf.empty() ? name : aliasOf; }
 };
 
 class MemberTable {
   public:
     // A member named or numbered twice is a programming error: std::logic_error.
     void Add(Member member);
+    // A second name and identifier for the member named target (std::logic_error when
+    // there is none).
+    void Alias(std::string name, DispId id, std::string_view target);
     const Member* Find(DispId id) const;
     const Member* Find(std::string_view name) const;  // ignoring the case of A-Z
 
@@ -134,9 +149,12 @@ class DispatchObject : public std::enable_shared_from_this<DispatchObject> {
     virtual const MemberTable& Members() const = 0;
     // Interfaces offered beyond IUnknown and IDispatch.
     virtual bool Supports(const Guid& iid) const;
+    // True once what the object stands for is gone (its document was closed): every
+    // call then raises E_OBJECT_DELETED.
+    virtual bool IsDeleted() const { return false; }
 
   private:
-    void EnsureConnected() const;
+    void EnsureUsable() const;  // raises when disconnected or deleted
     OleException AsOleException(std::exception_ptr thrown) const;
     Variant Dispatch(const Member& member, InvokeKind kind, std::vector<Variant>& args);
 
@@ -161,6 +179,16 @@ class MembersOf {
     MembersOf& Method(MemberKey key, F method, ArgCount args = {}) {
         return Add(std::move(key), args, {}, {}, Wrap(std::move(method)));
     }
+    // One handler for a get and a method call (a method read like a property).
+    template <class F>
+    MembersOf& GetOrCall(MemberKey key, F f, ArgCount args = {}) {
+        MemberHandler handler = Wrap(std::move(f));
+        return Add(std::move(key), args, handler, {}, handler);
+    }
+    MembersOf& Alias(MemberKey key, std::string_view target) {
+        table_.Alias(std::move(key.name), key.id, target);
+        return *this;
+    }
 
     operator MemberTable() const { return table_; }
 
@@ -180,8 +208,13 @@ class MembersOf {
 
     MembersOf& Add(MemberKey key, ArgCount args, MemberHandler get, MemberHandler put,
                    MemberHandler method) {
-        table_.Add(
-            {std::move(key.name), key.id, args, std::move(get), std::move(put), std::move(method)});
+        table_.Add({std::move(key.name),
+                    key.id,
+                    args,
+                    std::move(get),
+                    std::move(put),
+                    std::move(method),
+                    {}});
         return *this;
     }
 

@@ -110,6 +110,9 @@ DispatchPtr CreateComObject(const Guid& classId) {
     const RegisteredClass* entry = FindInstalledClass(classId);
     if (!entry) RaiseOle(REGDB_E_CLASSNOTREG);
     if (entry->state == ServerState::RefusesToStart) RaiseOle(CO_E_SERVER_EXEC_FAILURE);
+    if (DispatchPtr running;
+        entry->serverClass.singleInstance && GetActiveObject(classId, running) == S_OK)
+        return running;
     // Copied: the factory may register or unregister servers itself.
     const ServerClass serverClass = entry->serverClass;
     auto process = ServerProcess::Start(serverClass.exeName);

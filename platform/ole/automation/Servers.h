@@ -5,7 +5,9 @@
 // and a class ID, with the executable name its instances run as and a factory for
 // the application object of a new instance. Every start makes a new ServerProcess,
 // which appears in the process snapshot, and registers its application object as
-// the running object of its class until the instance ends.
+// the running object of its class until the instance ends. A single-instance class
+// starts at most one: while it runs, creating the class again gives the running
+// instance's application object, shared by every client (its Quit ends it for all).
 //
 // A registered class can be set up as not installed (its ProgID and class ID are
 // unknown) or as refusing to start (it is known, but no instance starts).
@@ -29,6 +31,7 @@ struct ServerClass {
     std::string exeName;  // "WINWORD.EXE": the instances' name in the process snapshot
     // Makes the application object of a new instance; what it throws fails the start.
     std::function<DispatchPtr(const std::shared_ptr<ServerProcess>&)> createApplication;
+    bool singleInstance = false;
 };
 
 enum class ServerState { Installed, NotInstalled, RefusesToStart };
@@ -42,7 +45,8 @@ void SetServerState(std::string_view progId, ServerState state);
 // CO_E_CLASSSTRING when no installed class has the ProgID.
 Guid ProgIDToClassID(std::string_view progId);
 
-// A new instance's application object. REGDB_E_CLASSNOTREG for a class that is not
+// A new instance's application object (for a single-instance class, the running
+// one's when there is one). REGDB_E_CLASSNOTREG for a class that is not
 // installed, CO_E_SERVER_EXEC_FAILURE when the server does not start.
 DispatchPtr CreateComObject(const Guid& classId);
 // The same by ProgID, as a variant (CO_E_CLASSSTRING for an unknown ProgID).
