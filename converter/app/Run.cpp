@@ -309,11 +309,11 @@ void ConversionRun::ConvertFileList() {
     }
 }
 
-// Files a stop request kept the run from go back as they were: moved back to
-// their places with their attributes, and an earlier backup copy set aside for
-// them takes its name again. One that cannot go back stays in the backup tree
-// for the copy-back. (A run ended by a failure copies them back as it does
-// every file without a result.)
+// Files the run did not reach because of a stop request go back as they were:
+// moved back to their places with their attributes, and an earlier backup copy
+// set aside for them takes its name again. One that cannot go back stays in
+// the backup tree for the copy-back. (A run ended by a failure copies them back
+// as it does every file without a result.)
 void ConversionRun::RestoreUnreachedFiles() {
     const bool stopped = StopRequested();
     for (std::size_t i = 0; i < files_.size(); ++i) {
