@@ -31,7 +31,6 @@ class ProgramFilesTest : public win::testing::TempDriveTest {
     std::string waitForRun(std::string_view program) const {
         const fs::path ran = host(program).string() + ".ran";
         for (int i = 0; i < 1000 && !fs::exists(ran); ++i) std::this_thread::sleep_for(10ms);
-        std::this_thread::sleep_for(20ms);  // let it finish writing
         std::ifstream in(ran);
         std::ostringstream text;
         text << in.rdbuf();
@@ -39,8 +38,10 @@ class ProgramFilesTest : public win::testing::TempDriveTest {
     }
 };
 
-// A program that writes its arguments, one a line, into "<its own file>.ran".
-constexpr std::string_view kMarkerProgram = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.ran\"\n";
+// A program that writes its arguments, one a line, into "<its own file>.ran"; the
+// file appears whole (renamed into place), so a reader never sees it half written.
+constexpr std::string_view kMarkerProgram =
+    "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.ran\"\n";
 
 std::string HostProgramBytes(const char* path) {
     std::ifstream in(path, std::ios::binary);
