@@ -3,12 +3,15 @@
 // buttons, the standard error box of an exception that leaves a handler, and the
 // borderless window dragged by its title strip.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 #include <stdexcept>
 
 #include "QtEnvironment.h"
@@ -18,8 +21,13 @@
 #include "ui/ProgressBar.h"
 #include "ui/PromptDialog.h"
 #include "ui/WindowDrag.h"
+#include "win/Files.h"
 #include "win/testing/ScriptedDialogs.h"
+#include "win/testing/TempDrive.h"
 
+extern char** environ;
+
+namespace fs = std::filesystem;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -152,6 +160,30 @@ TEST(Application, AnExceptionLeavingAHandlerShowsTheStandardErrorBox) {
 
     ui::Guarded([] {});  // a handler that ends normally shows nothing
     EXPECT_EQ(dialogs.shown().size(), 1u);
+}
+
+// Started the way a user starts it (not through the suite's own StartProgram, which
+// locks the file for its child): the application object holds the program file.
+TEST(Application, AProgramOnADriveHoldsItsOwnFileWhileItRuns) {
+    win::testing::ScopedTempDrives drives;
+    const fs::path program = drives.host("C:\\Tavilo\\Setup.exe");
+    fs::create_directories(program.parent_path());
+    fs::copy_file(PROGRAM_HOLDER, program);
+    std::string path = program.string(), ready = "C:\\ready", stop = "C:\\stop";
+    char* argv[] = {path.data(), ready.data(), stop.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
+
+    for (int i = 0; i < 2000 && !win::FileExists("C:\\ready"); ++i) QTest::qWait(5);
+    EXPECT_TRUE(win::FileExists("C:\\ready"));
+    EXPECT_FALSE(win::DeleteFile("C:\\Tavilo\\Setup.exe"));
+    EXPECT_EQ(win::GetLastError(), win::ERROR_SHARING_VIOLATION);
+
+    drives.writeFile("C:\\stop", "");
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(win::DeleteFile("C:\\Tavilo\\Setup.exe"));
 }
 
 void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
