@@ -276,6 +276,7 @@ bool MoveFileEx(std::string_view from, std::string_view to, unsigned flags) {
     Fd targetLock = detail::OpenExclusive(target->host, O_RDONLY);
     if (!targetLock.valid()) return false;
     if (::rename(source->host.c_str(), target->host.c_str()) != 0) return FailErrno(errno);
+    detail::MarkExecutableByName(target->host);
     return true;
 }
 

@@ -72,6 +72,10 @@ TEST_F(ProgramFilesTest, ProgramsWrittenCopiedOrRenamedThroughTheLayerCanRun) {
 
     ASSERT_TRUE(MoveFile("C:\\Tavilo\\UnInstall.zip", "C:\\Tavilo\\UnInstall.exe"));
     EXPECT_TRUE(executable("C:\\Tavilo\\UnInstall.exe"));
+    ASSERT_TRUE(WriteWholeFile("C:\\Tavilo\\new.tmp", "new"));  // an update replacing it
+    ASSERT_TRUE(
+        MoveFileEx("C:\\Tavilo\\new.tmp", "C:\\Tavilo\\UnInstall.exe", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_TRUE(executable("C:\\Tavilo\\UnInstall.exe"));
     ASSERT_TRUE(CopyFile("C:\\Tavilo\\notes.txt", "C:\\Tavilo\\RUN.CMD", false));
     EXPECT_TRUE(executable("C:\\Tavilo\\RUN.CMD"));
     ASSERT_TRUE(SetFileAttributes("C:\\Tavilo\\Tool.exe", FILE_ATTRIBUTE_READONLY));
