@@ -1,0 +1,514 @@
+#include "DocumentService.h"
+
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/task/PasswordRequest.hpp>
+#include <com/sun/star/task/XInteractionAbort.hpp>
+#include <com/sun/star/task/XInteractionHandler.hpp>
+#include <com/sun/star/task/XJob.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase1.hxx>
+#include <osl/file.hxx>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "OfficeProcess.h"
+#include "SummaryWriteBack.h"
+
+namespace office {
+
+namespace css = com::sun::star;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+using rtl::OUString;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kWalkerService[] = "org.tavilo.office.DocumentWalker";
+constexpr auto kStartLimit = std::chrono::seconds(60);
+constexpr int kFirstStartRestartCode = 81;  // a fresh profile's first start asks to be started again
+
+OUString Ascii(const char* s) { return OUString::createFromAscii(s); }
+OUString Utf8ToOU(const std::string& s) {
+    return rtl::OStringToOUString(rtl::OString(s.data(), static_cast<sal_Int32>(s.size())), RTL_TEXTENCODING_UTF8);
+}
+std::string OUToUtf8(const OUString& s) { return rtl::OUStringToOString(s, RTL_TEXTENCODING_UTF8).getStr(); }
+
+OUString FileUrl(const std::string& hostPath) {
+    OUString url;
+    if (osl::FileBase::getFileURLFromSystemPath(Utf8ToOU(fs::absolute(hostPath).string()), url) !=
+        osl::FileBase::E_None)
+        throw DocumentServiceError("not a usable path: " + hostPath);
+    return url;
+}
+
+css::beans::PropertyValue Property(const char* name, const Any& value) {
+    css::beans::PropertyValue p;
+    p.Name = Ascii(name);
+    p.Value = value;
+    return p;
+}
+
+css::beans::NamedValue Named(const char* name, const Any& value) {
+    return css::beans::NamedValue(Ascii(name), value);
+}
+
+// The component context of this process's side of the pipe, made once: it only needs
+// the office's type and service registries.
+Reference<css::uno::XComponentContext> LocalContext(const fs::path& folder) {
+    static std::mutex mutex;
+    static Reference<css::uno::XComponentContext>* context = nullptr;
+    std::lock_guard lock(mutex);
+    if (!context) {
+        fs::path ini = folder / "uno.ini";
+        std::ofstream(ini) << "[Bootstrap]\n"
+                           << "UNO_TYPES=file://" TAVILO_OFFICE_PROGRAM "/types.rdb file://" TAVILO_OFFICE_PROGRAM
+                              "/types/offapi.rdb\n"
+                           << "UNO_SERVICES=file://" TAVILO_OFFICE_PROGRAM "/services.rdb\n";
+        // Kept for the life of the process: the URE cannot be taken down and set up again.
+        context = new Reference<css::uno::XComponentContext>(
+            cppu::defaultBootstrap_InitialComponentContext(FileUrl(ini.string())));
+    }
+    return *context;
+}
+
+// Answers the office's questions while loading: a password is never given, and
+// anything asked is refused, so a hidden load never waits for a user.
+class RefusingHandler : public cppu::WeakImplHelper1<css::task::XInteractionHandler> {
+  public:
+    void SAL_CALL handle(const Reference<css::task::XInteractionRequest>& request) override {
+        Any asked = request->getRequest();
+        if (cppu::UnoType<css::task::PasswordRequest>::get().isAssignableFrom(asked.getValueType()))
+            passwordAsked = true;
+        for (const auto& continuation : request->getContinuations()) {
+            Reference<css::task::XInteractionAbort> abort(continuation, UNO_QUERY);
+            if (abort.is()) abort->select();
+        }
+    }
+    std::atomic<bool> passwordAsked = false;
+};
+
+// The office's export filters by the import filter a file was detected with.
+std::string ExportFilterFor(const std::string& importFilter, Family family) {
+    if (importFilter == "MS Word 97" || importFilter == "Rich Text Format" || importFilter == "MS Excel 97" ||
+        importFilter == "MS PowerPoint 97" || importFilter == "HTML (StarWriter)")
+        return importFilter;
+    if (importFilter.rfind("HTML", 0) == 0 || importFilter.rfind("writerweb", 0) == 0) return "HTML (StarWriter)";
+    switch (family) {
+        case Family::Text: return "MS Word 97";
+        case Family::Spreadsheet: return "MS Excel 97";
+        case Family::Presentation: return "MS PowerPoint 97";
+    }
+    return {};
+}
+
+bool AcceptedFilter(const std::string& filter, Family family) {
+    static const char* const text[] = {"MS Word 97", "MS Word 95", "MS WinWord 6.0", "MS WinWord 5",
+                                       "Rich Text Format", "HTML (StarWriter)", "HTML", "writerweb_HTML",
+                                       "StarOffice XML (Writer)", "writer8", "OpenDocument Text Flat XML"};
+    static const char* const sheets[] = {"MS Excel 97", "MS Excel 95", "MS Excel 5.0/95", "MS Excel 4.0",
+                                         "calc8", "OpenDocument Spreadsheet Flat XML"};
+    static const char* const slides[] = {"MS PowerPoint 97", "impress8", "OpenDocument Presentation Flat XML"};
+    auto in = [&](const auto& list) {
+        for (const char* name : list)
+            if (filter == name) return true;
+        return false;
+    };
+    switch (family) {
+        case Family::Text: return in(text);
+        case Family::Spreadsheet: return in(sheets);
+        case Family::Presentation: return in(slides);
+    }
+    return false;
+}
+
+std::optional<Family> FamilyOf(const Reference<css::lang::XComponent>& document) {
+    if (Reference<css::text::XTextDocument>(document, UNO_QUERY).is()) return Family::Text;
+    if (Reference<css::sheet::XSpreadsheetDocument>(document, UNO_QUERY).is()) return Family::Spreadsheet;
+    Reference<css::lang::XServiceInfo> info(document, UNO_QUERY);
+    if (info.is() && info->supportsService(Ascii("com.sun.star.presentation.PresentationDocument")))
+        return Family::Presentation;
+    return std::nullopt;
+}
+
+const char* FamilyName(Family family) {
+    switch (family) {
+        case Family::Text: return "a text document";
+        case Family::Spreadsheet: return "a spreadsheet";
+        case Family::Presentation: return "a presentation";
+    }
+    return "";
+}
+
+// The office settings of a new profile: the version of the last start (without it
+// every start repeats the first-start checks), no lock files beside documents (a
+// killed office would leave them, and they make the next load fail), no macros.
+constexpr char kProfileSettings[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="ooSetupLastVersion" oor:op="fuse"><value>7.4</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="UseLocking" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="DisableMacrosExecution" oor:op="fuse"><value>true</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>3</value></prop></item>
+</oor:items>
+)";
+
+std::string WalkerLibrary() {
+    const char* overridden = std::getenv("TAVILO_OFFICE_WALKER");
+    return overridden && *overridden ? overridden : TAVILO_OFFICE_WALKER;
+}
+
+}  // namespace
+
+struct DocumentService::State {
+    std::recursive_mutex mutex;
+    OfficeSupervisor supervisor;
+    std::chrono::milliseconds callLimit{60000};
+    fs::path folder;  // profile, temporary folder, settings and log of this service
+    pid_t pid = 0;
+    int generation = 0;
+    int starts = 0;
+    Reference<css::frame::XComponentLoader> loader;
+    Reference<css::task::XJob> walker;
+
+    State() {
+        static std::atomic<int> count = 0;
+        folder = fs::temp_directory_path() /
+                 ("tavilo-office-" + std::to_string(getpid()) + "-" + std::to_string(count++));
+        fs::create_directories(folder / "tmp");
+    }
+
+    ~State() {
+        EndOffice();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    bool Alive() { return pid > 0 && !ExitCodeIfEnded(pid); }
+
+    void EndOffice() {
+        loader.clear();
+        walker.clear();
+        if (pid > 0) KillAndReap(pid);
+        pid = 0;
+        ++generation;
+    }
+
+    void WriteProfileFiles() {
+        fs::path settings = folder / "profile" / "user" / "registrymodifications.xcu";
+        if (!fs::exists(settings)) {
+            fs::create_directories(settings.parent_path());
+            std::ofstream(settings) << kProfileSettings;
+        }
+        std::ofstream(folder / "walker.components")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            << "<components xmlns=\"http://openoffice.org/2010/uno-components\">\n"
+            << " <component loader=\"com.sun.star.loader.SharedLibrary\" uri=\""
+            << OUToUtf8(FileUrl(WalkerLibrary())) << "\">\n"
+            << "  <implementation name=\"" << kWalkerService << "\"><service name=\"" << kWalkerService
+            << "\"/></implementation>\n"
+            << " </component>\n</components>\n";
+    }
+
+    // Starts the office and connects to it.
+    void StartOffice() {
+        EndOffice();
+        WriteProfileFiles();
+        Reference<css::uno::XComponentContext> local = LocalContext(folder);
+        std::string pipe = "tavilo-office-" + std::to_string(getpid()) + "-" + std::to_string(++starts);
+        std::vector<std::string> arguments = {
+            "--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
+            "-env:UserInstallation=" + OUToUtf8(FileUrl((folder / "profile").string())),
+            // The office's own services and our walker; no extensions of users or the system.
+            "-env:URE_MORE_SERVICES=<file://" TAVILO_OFFICE_PROGRAM "/services>* " +
+                OUToUtf8(FileUrl((folder / "walker.components").string())),
+            "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"};
+        std::vector<std::string> environment = {"TMPDIR=" + (folder / "tmp").string(), "SAL_USE_VCLPLUGIN=svp"};
+        Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(local);
+        OUString url = Utf8ToOU("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
+        auto due = std::chrono::steady_clock::now() + kStartLimit;
+        pid = supervisor.Start(TAVILO_OFFICE_PROGRAM "/soffice.bin", arguments, environment,
+                               (folder / "office.log").string());
+        Reference<css::uno::XComponentContext> remote;
+        while (!remote.is()) {
+            if (auto code = ExitCodeIfEnded(pid)) {
+                pid = 0;
+                if (*code != kFirstStartRestartCode)
+                    throw DocumentServiceError("LibreOffice ended while starting (exit code " + std::to_string(*code) +
+                                               "); see " + (folder / "office.log").string());
+                pid = supervisor.Start(TAVILO_OFFICE_PROGRAM "/soffice.bin", arguments, environment,
+                                       (folder / "office.log").string());
+            }
+            if (std::chrono::steady_clock::now() > due) {
+                EndOffice();
+                throw DocumentServiceError("LibreOffice did not start within 60 s");
+            }
+            try {
+                remote.set(resolver->resolve(url), UNO_QUERY);
+            } catch (const css::connection::NoConnectException&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        loader.set(css::frame::Desktop::create(remote), UNO_QUERY_THROW);
+        walker.set(remote->getServiceManager()->createInstanceWithContext(Ascii(kWalkerService), remote), UNO_QUERY);
+        if (!walker.is()) {
+            EndOffice();
+            throw DocumentServiceError("LibreOffice does not know the document walker component " + WalkerLibrary());
+        }
+    }
+
+    void EnsureOffice() {
+        if (!loader.is() || !Alive()) StartOffice();
+    }
+
+    // Runs one call into the office under the time limit. A call that outlives it has
+    // its office killed; an office that ended is let go, so the next call starts one.
+    template <typename F>
+    auto Call(const std::string& what, F call) {
+        OfficeSupervisor::Deadline deadline(supervisor, pid, callLimit);
+        try {
+            return call();
+        } catch (const css::lang::DisposedException&) {
+            Lost(deadline, what);
+        } catch (const css::uno::Exception& e) {
+            if (deadline.Expired() || !Alive()) Lost(deadline, what);
+            throw DocumentServiceError("LibreOffice failed while " + what + ": " + OUToUtf8(e.Message));
+        }
+    }
+
+    [[noreturn]] void Lost(const OfficeSupervisor::Deadline& deadline, const std::string& what) {
+        bool expired = deadline.Expired();
+        EndOffice();
+        if (expired)
+            throw DocumentServiceError("LibreOffice did not answer within " + std::to_string(callLimit.count()) +
+                                       " ms while " + what + "; it was ended");
+        throw DocumentServiceError("LibreOffice ended while " + what);
+    }
+
+    void CloseDocument(const Reference<css::lang::XComponent>& document) {
+        Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
+        if (closeable.is())
+            closeable->close(true);
+        else if (document.is())
+            document->dispose();
+    }
+};
+
+struct OfficeDocument::Impl {
+    DocumentService::State* service = nullptr;
+    int generation = 0;
+    Reference<css::lang::XComponent> component;
+    Document loaded;
+    bool stale = false;  // the office's document changed since the walk in loaded
+    std::optional<Summary> summary;
+
+    ~Impl() { Close(); }
+
+    void Close() {
+        if (!component.is()) return;
+        std::lock_guard lock(service->mutex);
+        if (generation == service->generation && service->Alive()) {
+            try {
+                service->Call("closing a document", [&] {
+                    service->CloseDocument(component);
+                    return 0;
+                });
+            } catch (const DocumentServiceError&) {
+                // The office went away: the document went with it.
+            }
+        }
+        component.clear();
+    }
+};
+
+std::string FilterName(FileFormat format) {
+    switch (format) {
+        case FileFormat::AsLoaded: return {};
+        case FileFormat::Word97: return "MS Word 97";
+        case FileFormat::RichText: return "Rich Text Format";
+        case FileFormat::Html: return "HTML (StarWriter)";
+        case FileFormat::Excel97: return "MS Excel 97";
+        case FileFormat::PowerPoint97: return "MS PowerPoint 97";
+    }
+    return {};
+}
+
+DocumentService& DocumentService::Instance() {
+    static DocumentService service;
+    return service;
+}
+
+DocumentService::DocumentService() : state_(std::make_unique<State>()) {}
+DocumentService::~DocumentService() = default;
+
+void DocumentService::SetCallLimit(std::chrono::milliseconds limit) {
+    std::lock_guard lock(state_->mutex);
+    state_->callLimit = limit;
+}
+
+int DocumentService::OfficePid() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->Alive() ? state_->pid : 0;
+}
+
+void DocumentService::Shutdown() {
+    std::lock_guard lock(state_->mutex);
+    state_->EndOffice();
+}
+
+OfficeDocument DocumentService::Load(const std::string& hostPath, Family family) {
+    std::error_code error;
+    if (!fs::is_regular_file(hostPath, error)) throw DocumentServiceError("no such file: " + hostPath);
+    if (fs::file_size(hostPath, error) == 0) throw DocumentServiceError("the file is empty: " + hostPath);
+
+    std::lock_guard lock(state_->mutex);
+    State& s = *state_;
+    s.EnsureOffice();
+    auto impl = std::make_unique<OfficeDocument::Impl>();
+    impl->service = &s;
+    impl->generation = s.generation;
+    impl->summary = ReadSummary(hostPath);
+
+    Reference<RefusingHandler> handler(new RefusingHandler);
+    Sequence<css::beans::PropertyValue> arguments(5);
+    arguments[0] = Property("Hidden", Any(true));
+    arguments[1] = Property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE));
+    arguments[2] = Property("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE));
+    arguments[3] = Property("InteractionHandler", Any(Reference<css::task::XInteractionHandler>(handler.get())));
+    arguments[4] = Property("Silent", Any(true));
+    OUString url = FileUrl(hostPath);
+    impl->component = s.Call("loading " + hostPath, [&] {
+        return s.loader->loadComponentFromURL(url, Ascii("_blank"), 0, arguments);
+    });
+    if (!impl->component.is()) {
+        if (handler->passwordAsked)
+            throw DocumentServiceError("the file is protected by a password: " + hostPath);
+        throw DocumentServiceError("LibreOffice could not read the file (damaged or of an unknown kind): " +
+                                   hostPath);
+    }
+
+    std::string filter = s.Call("reading the format of " + hostPath, [&] {
+        OUString name;
+        Reference<css::frame::XModel> model(impl->component, UNO_QUERY);
+        if (model.is())
+            for (const auto& arg : model->getArgs())
+                if (arg.Name == "FilterName") arg.Value >>= name;
+        return OUToUtf8(name);
+    });
+    std::optional<Family> found = s.Call("reading the kind of " + hostPath, [&] { return FamilyOf(impl->component); });
+    if (found != family || !AcceptedFilter(filter, family)) {
+        impl.reset();  // closes it
+        throw DocumentServiceError("the file is not " + std::string(FamilyName(family)) + " (LibreOffice read it as \"" +
+                                   filter + "\"): " + hostPath);
+    }
+
+    std::string json = s.Call("walking " + hostPath, [&] {
+        Sequence<css::beans::NamedValue> job(2);
+        job[0] = Named("Command", Any(Ascii("walk")));
+        job[1] = Named("Document", Any(impl->component));
+        OUString result;
+        s.walker->execute(job) >>= result;
+        return OUToUtf8(result);
+    });
+    try {
+        impl->loaded = DocumentFromJson(json);
+    } catch (const std::exception& e) {
+        throw DocumentServiceError("the walk of " + hostPath + " gave no readable stories: " + e.what());
+    }
+    impl->loaded.filter = filter;
+    return OfficeDocument(std::move(impl));
+}
+
+OfficeDocument::OfficeDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+OfficeDocument::OfficeDocument(OfficeDocument&&) noexcept = default;
+OfficeDocument& OfficeDocument::operator=(OfficeDocument&&) noexcept = default;
+OfficeDocument::~OfficeDocument() = default;
+
+const Document& OfficeDocument::Loaded() const {
+    if (impl_->stale && impl_->component.is()) {
+        // The saved changes moved the runs: walk the changed document again.
+        DocumentService::State& s = *impl_->service;
+        std::lock_guard lock(s.mutex);
+        std::string json = s.Call("walking a saved document", [&] {
+            Sequence<css::beans::NamedValue> job(2);
+            job[0] = Named("Command", Any(Ascii("walk")));
+            job[1] = Named("Document", Any(impl_->component));
+            OUString result;
+            s.walker->execute(job) >>= result;
+            return OUToUtf8(result);
+        });
+        std::string filter = impl_->loaded.filter;
+        impl_->loaded = DocumentFromJson(json);
+        impl_->loaded.filter = filter;
+        impl_->stale = false;
+    }
+    return impl_->loaded;
+}
+
+void OfficeDocument::Save(const Changes& changes, const std::string& hostPath, FileFormat format) {
+    if (!impl_ || !impl_->component.is()) throw DocumentServiceError("the document is closed");
+    DocumentService::State& s = *impl_->service;
+    std::lock_guard lock(s.mutex);
+    if (impl_->generation != s.generation || !s.Alive())
+        throw DocumentServiceError("LibreOffice ended after the document was loaded; load it again");
+    if (!changes.empty()) {
+        std::string request = ChangesToJson(changes);
+        s.Call("changing the document", [&] {
+            Sequence<css::beans::NamedValue> job(3);
+            job[0] = Named("Command", Any(Ascii("apply")));
+            job[1] = Named("Document", Any(impl_->component));
+            job[2] = Named("Request", Any(Utf8ToOU(request)));
+            return s.walker->execute(job);
+        });
+        impl_->stale = true;
+    }
+    std::string filter = format == FileFormat::AsLoaded ? ExportFilterFor(impl_->loaded.filter, impl_->loaded.family)
+                                                        : FilterName(format);
+    OUString url = FileUrl(hostPath);
+    s.Call("storing " + hostPath, [&] {
+        Sequence<css::beans::PropertyValue> arguments(2);
+        arguments[0] = Property("FilterName", Any(Utf8ToOU(filter)));
+        arguments[1] = Property("Overwrite", Any(true));
+        Reference<css::frame::XStorable>(impl_->component, UNO_QUERY_THROW)->storeToURL(url, arguments);
+        return 0;
+    });
+    bool compound = filter == "MS Word 97" || filter == "MS Excel 97" || filter == "MS PowerPoint 97";
+    if (compound && impl_->summary) {
+        try {
+            WriteSummary(hostPath, *impl_->summary);
+        } catch (const std::exception& e) {
+            throw DocumentServiceError("the summary information of " + hostPath + " could not be written: " +
+                                       e.what());
+        }
+    }
+}
+
+void OfficeDocument::Close() {
+    if (impl_) impl_->Close();
+}
+
+}  // namespace office

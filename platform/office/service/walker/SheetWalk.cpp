@@ -1,0 +1,129 @@
+// Spreadsheets: per sheet the cells holding text constants (formulas and numbers are
+// not text), the shapes of its draw page, and the parts of its page style's header
+// and footer.
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/drawing/XDrawPageSupplier.hpp>
+#include <com/sun/star/sheet/CellFlags.hpp>
+#include <com/sun/star/sheet/XCellAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XHeaderFooterContent.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <algorithm>
+
+#include "Walk.h"
+
+namespace walker {
+
+using css::uno::Any;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+using rtl::OUString;
+
+namespace {
+
+constexpr std::u16string_view kLineBreak = u"\n";
+
+void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber, Walk& walk) {
+    Reference<css::sheet::XCellRangesQuery> query(sheet, UNO_QUERY_THROW);
+    Reference<css::sheet::XSheetCellRanges> ranges = query->queryContentCells(css::sheet::CellFlags::STRING);
+    Reference<css::container::XEnumeration> cells = ranges->getCells()->createEnumeration();
+    std::size_t first = walk.document.stories.size();
+    while (cells->hasMoreElements()) {
+        Reference<css::uno::XInterface> cell(cells->nextElement(), UNO_QUERY);
+        css::table::CellAddress address = Reference<css::sheet::XCellAddressable>(cell, UNO_QUERY_THROW)->getCellAddress();
+        office::Story story;
+        story.kind = office::StoryKind::Cell;
+        story.container = sheetNumber;
+        story.row = address.Row + 1;
+        story.column = address.Column + 1;
+        story.id = "cell." + std::to_string(sheetNumber) + "." + std::to_string(story.row) + "." +
+                   std::to_string(story.column);
+        walk.AddStory(std::move(story), Reference<css::text::XText>(cell, UNO_QUERY), kLineBreak, false);
+    }
+    // The query gives blocks of cells; the stand-in walks rows from top to bottom.
+    std::sort(walk.document.stories.begin() + first, walk.document.stories.end(),
+              [](const office::Story& a, const office::Story& b) {
+                  return std::pair(a.row, a.column) < std::pair(b.row, b.column);
+              });
+}
+
+void AddPageSetupTexts(const Reference<css::lang::XComponent>& document,
+                       const Reference<css::beans::XPropertySet>& sheet, int sheetNumber, Walk& walk) {
+    OUString styleName;
+    sheet->getPropertyValue(Ascii("PageStyle")) >>= styleName;
+    Reference<css::style::XStyleFamiliesSupplier> families(document, UNO_QUERY_THROW);
+    Reference<css::container::XNameAccess> styles(families->getStyleFamilies()->getByName(Ascii("PageStyles")),
+                                                  UNO_QUERY_THROW);
+    if (!styles->hasByName(styleName)) return;
+    Reference<css::beans::XPropertySet> style(styles->getByName(styleName), UNO_QUERY_THROW);
+    struct Kind {
+        office::StoryKind kind;
+        const char* on;
+        const char* content;
+        const char* evenContent;
+        const char* id;
+    };
+    const Kind kinds[] = {
+        {office::StoryKind::Header, "HeaderIsOn", "RightPageHeaderContent", "LeftPageHeaderContent", "hdr"},
+        {office::StoryKind::Footer, "FooterIsOn", "RightPageFooterContent", "LeftPageFooterContent", "ftr"},
+    };
+    for (const Kind& k : kinds) {
+        bool on = false;
+        style->getPropertyValue(Ascii(k.on)) >>= on;
+        if (!on) continue;
+        Reference<css::sheet::XHeaderFooterContent> content(style->getPropertyValue(Ascii(k.content)), UNO_QUERY);
+        if (!content.is()) continue;
+        const std::pair<office::HeaderPart, Reference<css::text::XText>> parts[] = {
+            {office::HeaderPart::Left, content->getLeftText()},
+            {office::HeaderPart::Center, content->getCenterText()},
+            {office::HeaderPart::Right, content->getRightText()},
+        };
+        for (const auto& [part, text] : parts) {
+            office::Story story;
+            story.kind = k.kind;
+            story.container = sheetNumber;
+            story.part = part;
+            story.id = std::string(k.id) + "." + std::to_string(sheetNumber) + "." +
+                       std::to_string(static_cast<int>(part));
+            // The content is a copy: the changed copy is set back on the page style, for
+            // the pages of both sides.
+            std::string contentProperty = k.content, evenProperty = k.evenContent;
+            walk.afterChange[story.id] = [style, content, contentProperty, evenProperty] {
+                style->setPropertyValue(Ascii(contentProperty.c_str()), Any(content));
+                style->setPropertyValue(Ascii(evenProperty.c_str()), Any(content));
+            };
+            walk.AddStory(std::move(story), text, kLineBreak, false);
+        }
+    }
+}
+
+}  // namespace
+
+void WalkSpreadsheet(const Reference<css::lang::XComponent>& document, Walk& walk) {
+    walk.document.family = office::Family::Spreadsheet;
+    Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY_THROW);
+    Reference<css::container::XIndexAccess> sheets(spreadsheet->getSheets(), UNO_QUERY_THROW);
+    for (sal_Int32 i = 0; i < sheets->getCount(); ++i) {
+        Reference<css::sheet::XSpreadsheet> sheet(sheets->getByIndex(i), UNO_QUERY_THROW);
+        Reference<css::beans::XPropertySet> props(sheet, UNO_QUERY_THROW);
+        int number = i + 1;
+        bool visible = true;
+        props->getPropertyValue(Ascii("IsVisible")) >>= visible;
+        walk.document.containers.push_back(
+            office::Container{ToU16(spreadsheet->getSheets()->getElementNames()[i]), !visible, false, false});
+        AddCells(sheet, number, walk);
+        Reference<css::drawing::XDrawPageSupplier> drawing(sheet, UNO_QUERY);
+        if (drawing.is())
+            walk.AddShapes(Reference<css::drawing::XShapes>(drawing->getDrawPage(), UNO_QUERY), number,
+                           "shape." + std::to_string(number) + ".", {}, false);
+        AddPageSetupTexts(document, props, number, walk);
+    }
+}
+
+}  // namespace walker

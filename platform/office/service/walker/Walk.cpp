@@ -1,0 +1,234 @@
+#include "Walk.h"
+
+#include <com/sun/star/awt/FontSlant.hpp>
+#include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/drawing/XShape.hpp>
+#include <com/sun/star/drawing/XShapeDescriptor.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <cstdlib>
+
+namespace walker {
+
+using css::uno::Any;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY;
+using rtl::OUString;
+
+std::u16string ToU16(const OUString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.getStr()), s.getLength());
+}
+
+OUString ToOU(std::u16string_view s) {
+    return OUString(reinterpret_cast<const sal_Unicode*>(s.data()), static_cast<sal_Int32>(s.size()));
+}
+
+OUString Ascii(const char* s) { return OUString::createFromAscii(s); }
+
+bool Supports(const Reference<css::uno::XInterface>& object, const char* service) {
+    Reference<css::lang::XServiceInfo> info(object, UNO_QUERY);
+    return info.is() && info->supportsService(Ascii(service));
+}
+
+office::CharFormat ReadFormat(const Reference<css::beans::XPropertySet>& props) {
+    office::CharFormat format;
+    if (!props.is()) return format;
+    OUString font;
+    props->getPropertyValue(Ascii("CharFontName")) >>= font;
+    format.font = ToU16(font);
+    float size = 0, weight = 0;
+    props->getPropertyValue(Ascii("CharHeight")) >>= size;
+    props->getPropertyValue(Ascii("CharWeight")) >>= weight;
+    format.size = size;
+    format.bold = weight >= css::awt::FontWeight::BOLD;
+    css::awt::FontSlant slant = css::awt::FontSlant_NONE;
+    props->getPropertyValue(Ascii("CharPosture")) >>= slant;
+    format.italic = slant == css::awt::FontSlant_ITALIC || slant == css::awt::FontSlant_OBLIQUE;
+    return format;
+}
+
+void WriteFormat(const Reference<css::beans::XPropertySet>& props, const office::CharFormat& format,
+                 const office::CharFormat* before) {
+    if (!before || before->font != format.font)
+        props->setPropertyValue(Ascii("CharFontName"), Any(ToOU(format.font)));
+    if (format.size > 0 && (!before || before->size != format.size))
+        props->setPropertyValue(Ascii("CharHeight"), Any(static_cast<float>(format.size)));
+    if (!before || before->bold != format.bold)
+        props->setPropertyValue(Ascii("CharWeight"), Any(format.bold ? css::awt::FontWeight::BOLD
+                                                                      : css::awt::FontWeight::NORMAL));
+    if (!before || before->italic != format.italic)
+        props->setPropertyValue(Ascii("CharPosture"),
+                                Any(format.italic ? css::awt::FontSlant_ITALIC : css::awt::FontSlant_NONE));
+}
+
+namespace {
+
+// The row number of a table cell name ("B12" -> 12; "A1.2.1" of a split cell -> 1).
+int RowOfCellName(const OUString& name) {
+    sal_Int32 i = 0;
+    while (i < name.getLength() && ((name[i] >= 'A' && name[i] <= 'Z') || (name[i] >= 'a' && name[i] <= 'z'))) ++i;
+    int row = 0;
+    while (i < name.getLength() && name[i] >= '0' && name[i] <= '9') row = row * 10 + (name[i++] - '0');
+    return row;
+}
+
+bool IsTextPortion(const Reference<css::beans::XPropertySet>& props) {
+    try {
+        OUString type;
+        props->getPropertyValue(Ascii("TextPortionType")) >>= type;
+        return type.isEmpty() || type == "Text";
+    } catch (const css::uno::Exception&) {
+        return true;  // a text without portion types holds only text
+    }
+}
+
+office::Run Structural(office::RunKind kind, std::u16string_view text) {
+    return office::Run{std::u16string(text), {}, kind, {}};
+}
+
+bool IsFontwork(const Reference<css::drawing::XShape>& shape) {
+    Reference<css::beans::XPropertySet> props(shape, UNO_QUERY);
+    Sequence<css::beans::PropertyValue> geometry;
+    if (!props.is() || !(props->getPropertyValue(Ascii("CustomShapeGeometry")) >>= geometry)) return false;
+    for (const auto& item : geometry) {
+        if (item.Name != "TextPath") continue;
+        Sequence<css::beans::PropertyValue> path;
+        item.Value >>= path;
+        for (const auto& p : path) {
+            bool on = false;
+            if (p.Name == "TextPath" && (p.Value >>= on) && on) return true;
+        }
+    }
+    return false;
+}
+
+// The Office shape type of a shape by its service name.
+int OfficeShapeType(const OUString& type) {
+    if (type == "com.sun.star.drawing.GroupShape") return 6;
+    if (type == "com.sun.star.drawing.TableShape") return 19;
+    if (type == "com.sun.star.drawing.TextShape") return 17;
+    if (type == "com.sun.star.drawing.GraphicObjectShape" ||
+        type == "com.sun.star.presentation.GraphicObjectShape")
+        return 13;
+    if (type == "com.sun.star.drawing.LineShape" || type == "com.sun.star.drawing.ConnectorShape") return 9;
+    if (type == "com.sun.star.drawing.OLE2Shape" || type == "com.sun.star.presentation.OLE2Shape" ||
+        type == "com.sun.star.presentation.ChartShape")
+        return 7;
+    if (type.startsWith("com.sun.star.presentation.")) return 14;
+    return 1;
+}
+
+}  // namespace
+
+void Walk::AddPortion(office::Story& story, const Reference<css::text::XText>& text,
+                      const Reference<css::text::XTextRange>& range, std::string origin, bool keepsFormat) {
+    office::Run run;
+    run.text = ToU16(range->getString());
+    run.format = ReadFormat(Reference<css::beans::XPropertySet>(range, UNO_QUERY));
+    run.origin = origin;
+    if (keepPortions_) portions[origin] = Portion{text, range, run.format, keepsFormat, order_++};
+    story.runs.push_back(std::move(run));
+}
+
+void Walk::AddTable(office::Story& story, const Reference<css::uno::XInterface>& table, const std::string& prefix,
+                    bool keepsFormat) {
+    Reference<css::text::XTextTable> t(table, UNO_QUERY);
+    Sequence<OUString> names = t->getCellNames();
+    for (sal_Int32 i = 0; i < names.getLength(); ++i) {
+        Reference<css::text::XText> cellText(t->getCellByName(names[i]), UNO_QUERY);
+        if (!cellText.is()) continue;
+        std::string cellPrefix = prefix + rtl::OUStringToOString(names[i], RTL_TEXTENCODING_UTF8).getStr() + "/";
+        AddParagraphs(story, cellText, cellPrefix, office::kParagraphEndText, true, keepsFormat);
+        bool rowEnds = i + 1 == names.getLength() || RowOfCellName(names[i + 1]) != RowOfCellName(names[i]);
+        if (rowEnds) story.runs.push_back(Structural(office::RunKind::CellEnd, office::kCellEndText));
+    }
+}
+
+void Walk::AddParagraphs(office::Story& story, const Reference<css::text::XText>& text, const std::string& prefix,
+                         std::u16string_view paragraphEnd, bool inCell, bool keepsFormat) {
+    Reference<css::container::XEnumerationAccess> access(text, UNO_QUERY);
+    if (!access.is()) return;
+    Reference<css::container::XEnumeration> paragraphs = access->createEnumeration();
+    for (int p = 0; paragraphs->hasMoreElements(); ++p) {
+        Reference<css::uno::XInterface> element(paragraphs->nextElement(), UNO_QUERY);
+        std::string paragraphId = prefix + std::to_string(p);
+        if (Reference<css::text::XTextTable>(element, UNO_QUERY).is()) {
+            AddTable(story, element, paragraphId + "/", keepsFormat);
+            continue;
+        }
+        Reference<css::container::XEnumerationAccess> portionAccess(element, UNO_QUERY);
+        if (portionAccess.is()) {
+            Reference<css::container::XEnumeration> portions = portionAccess->createEnumeration();
+            int k = 0;
+            while (portions->hasMoreElements()) {
+                Reference<css::text::XTextRange> range(portions->nextElement(), UNO_QUERY);
+                // Only text portions: page-break markers, fields, anchors and bookmarks are
+                // left out, so they cannot shift the ids of the runs after them.
+                if (!range.is() || !IsTextPortion(Reference<css::beans::XPropertySet>(range, UNO_QUERY)))
+                    continue;
+                AddPortion(story, text, range, paragraphId + "." + std::to_string(k++), keepsFormat);
+            }
+        }
+        story.runs.push_back(Structural(office::RunKind::ParagraphEnd, paragraphEnd));
+    }
+    if (inCell && !story.runs.empty() && story.runs.back().kind == office::RunKind::ParagraphEnd)
+        story.runs.back() = Structural(office::RunKind::CellEnd, office::kCellEndText);
+}
+
+office::Story& Walk::AddStory(office::Story story, const Reference<css::text::XText>& text,
+                              std::u16string_view paragraphEnd, bool keepsFormat) {
+    if (text.is()) {
+        AddParagraphs(story, text, story.id + "/", paragraphEnd, false, keepsFormat);
+        // Only a word processor's story ends in a paragraph mark.
+        if (document.family != office::Family::Text)
+            if (!story.runs.empty() && story.runs.back().kind == office::RunKind::ParagraphEnd) story.runs.pop_back();
+        bool hasRun = false;
+        for (const auto& run : story.runs) hasRun = hasRun || !run.origin.empty();
+        if (!hasRun) storyTexts[story.id] = text;
+    }
+    document.stories.push_back(std::move(story));
+    return document.stories.back();
+}
+
+void Walk::AddShapes(const Reference<css::drawing::XShapes>& shapes, int container, const std::string& idPrefix,
+                     const std::string& parent, bool keepsFormat) {
+    if (!shapes.is()) return;
+    std::u16string_view paragraphEnd =
+        document.family == office::Family::Spreadsheet ? std::u16string_view(u"\n") : office::kParagraphEndText;
+    for (sal_Int32 i = 0; i < shapes->getCount(); ++i) {
+        Reference<css::drawing::XShape> shape(shapes->getByIndex(i), UNO_QUERY);
+        if (!shape.is() || Supports(shape, "com.sun.star.text.TextFrame")) continue;  // frames are walked apart
+        office::Story story;
+        story.kind = office::StoryKind::Shape;
+        story.id = idPrefix + std::to_string(i);
+        story.container = container;
+        story.parent = parent;
+        if (Reference<css::container::XNamed> named{shape, UNO_QUERY}; named.is()) story.name = ToU16(named->getName());
+        OUString type = Reference<css::drawing::XShapeDescriptor>(shape, UNO_QUERY)->getShapeType();
+        story.shapeType = OfficeShapeType(type);
+        if (story.shapeType == 6) {
+            story.hasText = false;
+            std::string groupId = story.id;
+            AddStory(std::move(story), nullptr, paragraphEnd, keepsFormat);
+            AddShapes(Reference<css::drawing::XShapes>(shape, UNO_QUERY), container, groupId + ".", groupId,
+                      keepsFormat);
+            continue;
+        }
+        if (type == "com.sun.star.drawing.CustomShape" && IsFontwork(shape)) {
+            story.kind = office::StoryKind::WordArt;
+            story.shapeType = 15;
+        }
+        Reference<css::text::XText> text(shape, UNO_QUERY);
+        bool hasText = text.is() && story.shapeType != 19 && story.shapeType != 13 && story.shapeType != 7;
+        story.hasText = hasText;
+        AddStory(std::move(story), hasText ? text : nullptr, paragraphEnd, keepsFormat);
+    }
+}
+
+}  // namespace walker

@@ -1,0 +1,83 @@
+// The walk of a loaded document inside the office: every story becomes runs of the
+// document model, and (for the apply) every run keeps the text portion it came from.
+// One walk serves both: the apply walks the document again and finds each changed run
+// by its origin, then checks its text before touching it.
+#pragma once
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/drawing/XShapes.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "DocumentModel.h"
+
+namespace walker {
+
+namespace css = com::sun::star;
+using css::uno::Reference;
+
+// A run as found in the document.
+struct Portion {
+    Reference<css::text::XText> text;        // the text that holds it
+    Reference<css::text::XTextRange> range;  // the portion itself
+    office::CharFormat format;               // as loaded
+    bool keepsFormat = true;  // false where replacing the text drops its formatting
+    int order = 0;            // walk order, so the apply can go from the last run to the first
+};
+
+class Walk {
+  public:
+    explicit Walk(bool keepPortions) : keepPortions_(keepPortions) {}
+
+    office::Document document;
+    std::unordered_map<std::string, Portion> portions;  // by origin; filled when kept
+    // Called once after the runs of a story changed (page styles hold copies of
+    // spreadsheet headers and footers: they must be set back).
+    std::map<std::string, std::function<void()>> afterChange;
+    // The text of stories that had no runs, for text given to them.
+    std::map<std::string, Reference<css::text::XText>> storyTexts;
+
+    // Adds the story and the runs of text to it. paragraphEnd is the text of a
+    // paragraph end in this family ("\r" in text documents, "\n" in cells and shapes).
+    office::Story& AddStory(office::Story story, const Reference<css::text::XText>& text,
+                            std::u16string_view paragraphEnd, bool keepsFormat);
+
+    // Adds the shapes of a draw page or group, groups with their members.
+    void AddShapes(const Reference<css::drawing::XShapes>& shapes, int container, const std::string& idPrefix,
+                   const std::string& parent, bool keepsFormat);
+
+  private:
+    void AddParagraphs(office::Story& story, const Reference<css::text::XText>& text, const std::string& prefix,
+                       std::u16string_view paragraphEnd, bool inCell, bool keepsFormat);
+    void AddTable(office::Story& story, const Reference<css::uno::XInterface>& table, const std::string& prefix,
+                  bool keepsFormat);
+    void AddPortion(office::Story& story, const Reference<css::text::XText>& text,
+                    const Reference<css::text::XTextRange>& range, std::string origin, bool keepsFormat);
+
+    bool keepPortions_;
+    int order_ = 0;
+};
+
+// The character format of a portion (or of any character property set).
+office::CharFormat ReadFormat(const Reference<css::beans::XPropertySet>& props);
+// Sets the parts of format that differ from before (all of them when before is null).
+void WriteFormat(const Reference<css::beans::XPropertySet>& props, const office::CharFormat& format,
+                 const office::CharFormat* before);
+
+// The walks of each family; they fill walk.document.
+void WalkTextDocument(const Reference<css::lang::XComponent>& document, Walk& walk);
+void WalkSpreadsheet(const Reference<css::lang::XComponent>& document, Walk& walk);
+void WalkPresentation(const Reference<css::lang::XComponent>& document, Walk& walk);
+
+// OUString <-> UTF-16, exact.
+std::u16string ToU16(const rtl::OUString& s);
+rtl::OUString ToOU(std::u16string_view s);
+rtl::OUString Ascii(const char* s);
+bool Supports(const Reference<css::uno::XInterface>& object, const char* service);
+
+}  // namespace walker
