@@ -1,32 +1,467 @@
+// The document service against the real office: round trips of each format, the
+// stories of each family, damaged and foreign files, a killed and a hung office, the
+// summary information, and no office left behind.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "ServiceTestSupport.h"
+#include "conversion/OfficeCheck.h"
+#include "conversion/State.h"
+#include "conversion/VarConst.h"
+#include "office/service/SummaryWriteBack.h"
+#include "ole/storage/CompoundFileWriter.h"
+#include "ole/storage/PropertySet.h"
+#include "win/testing/TempDrive.h"
 
 namespace {
 
 using namespace servicetest;
+using office::CharFormat;
+using office::Document;
+using office::DocumentServiceError;
 using office::Family;
 using office::FileFormat;
+using office::StoryKind;
 
 const char kRunStyles[] =
-    R"(<style:style style:name="T1" style:family="text"><style:text-properties fo:font-family=".VnTime" fo:font-size="13pt"/></style:style>)"
-    R"(<style:style style:name="T2" style:family="text"><style:text-properties fo:font-family=".VnArial" fo:font-size="10pt" fo:font-weight="bold"/></style:style>)";
+    R"(<style:style style:name="T1" style:family="text"><style:text-properties style:font-name=".VnTime" fo:font-size="13pt"/></style:style>)"
+    R"(<style:style style:name="T2" style:family="text"><style:text-properties style:font-name=".VnArial" fo:font-size="10pt" fo:font-weight="bold"/></style:style>)"
+    R"(<style:style style:name="P1" style:family="paragraph"><style:text-properties style:font-name=".VnTime" fo:font-size="11pt"/></style:style>)";
 
-class TextDocumentTest : public ::testing::Test {
+const std::string kTwoRuns =
+    R"(<text:p><text:span text:style-name="T1">Tieng Viet </text:span><text:span text:style-name="T2">dam</text:span></text:p>)";
+
+// Something of every kind of story a text document has.
+const std::string kTextBody =
+    kTwoRuns +
+    R"(<text:p>chu<text:note text:note-class="footnote"><text:note-citation>1</text:note-citation><text:note-body><text:p>chu thich</text:p></text:note-body></text:note></text:p>)"
+    R"(<table:table table:name="B"><table:table-column table:number-columns-repeated="2"/>)"
+    R"(<table:table-row><table:table-cell><text:p>o1</text:p></table:table-cell><table:table-cell><text:p>o2</text:p></table:table-cell></table:table-row></table:table>)"
+    R"(<text:p><draw:frame draw:name="Khung" text:anchor-type="paragraph" svg:width="5cm" svg:height="2cm"><draw:text-box><text:p text:style-name="P1">trong khung</text:p></draw:text-box></draw:frame>sau</text:p>)";
+const std::string kTextMaster =
+    R"(<style:header><text:p text:style-name="P1">dau trang</text:p></style:header><style:footer><text:p>chan trang</text:p></style:footer>)";
+
+const CharFormat kTimes{u"Times New Roman", 13, false, false};
+const CharFormat kArial{u"Arial", 11, false, false};
+
+office::Story* StoryOf(Document& document, StoryKind kind) {
+    for (auto& story : document.stories)
+        if (story.kind == kind) return &story;
+    return nullptr;
+}
+
+// Sets the text and format of the run holding text (all of it).
+void Change(Document& document, std::u16string_view text, std::u16string newText,
+            CharFormat format) {
+    for (auto& story : document.stories)
+        for (auto& run : story.runs)
+            if (run.text == text) {
+                run.text = std::move(newText);
+                run.format = std::move(format);
+                return;
+            }
+    ADD_FAILURE() << "no run holds the text";
+}
+
+void ExpectRun(const Document& document, std::u16string_view text, const CharFormat& format) {
+    const office::Run* run = FindRun(document, text);
+    ASSERT_NE(run, nullptr) << "text not found";
+    EXPECT_EQ(run->format.font, format.font);
+    EXPECT_EQ(run->format.size, format.size);
+    EXPECT_EQ(run->format.bold, format.bold);
+    EXPECT_EQ(run->format.italic, format.italic);
+}
+
+// What python3-olefile sees: the streams, then the summary's title, author,
+// application and creation year.
+const char kOlefileScript[] = R"(
+import sys, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+print("streams", sorted("/".join(e) for e in ole.listdir()))
+m = ole.get_metadata()
+print("title", m.title)
+print("author", m.author)
+print("app", m.creating_application)
+print("created", m.create_time.year if m.create_time else None)
+)";
+
+// Each test works in a folder of its own on drive C:, where CheckOfficeFile looks.
+class ServiceTest : public ::testing::Test {
   protected:
-    std::string folder = TempFolder();
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    win::testing::ScopedTempDrives drives;
+    std::string folder = drives.hostRoot('C').string();
+
+    bool CheckedAs(std::uint8_t kind, const std::string& name) {
+        tavilo::FileKind = kind;
+        return tavilo::CheckOfficeFile("C:\\" + name);
+    }
 };
 
-TEST_F(TextDocumentTest, SmokeWalk) {
-    std::string doc = MakeFixture(folder, "a.doc",
-                                  FlatText(R"(<text:p><text:span text:style-name="T1">Tieng Viet </text:span><text:span text:style-name="T2">dam</text:span></text:p>)", kRunStyles),
-                                  "fodt", Family::Text, FileFormat::Word97);
+// ---- text documents ----
+
+struct TextFormatCase {
+    const char* extension;
+    FileFormat format;
+};
+
+class TextRoundTripTest : public ServiceTest,
+                          public ::testing::WithParamInterface<TextFormatCase> {};
+
+TEST_P(TextRoundTripTest, ChangedRunsOfEveryStoryComeBack) {
+    const std::string ext = GetParam().extension;
+    std::string path =
+        MakeFixture(folder, "in." + ext, FlatText(kTextBody, kRunStyles, kTextMaster), "fodt",
+                    Family::Text, GetParam().format);
+    office::OfficeDocument loaded = Service().Load(path, Family::Text);
+    Document edited = loaded.Loaded();
+    for (StoryKind kind : {StoryKind::MainText, StoryKind::Header, StoryKind::Footer,
+                           StoryKind::Footnote, StoryKind::TextFrame})
+        EXPECT_NE(StoryOf(edited, kind), nullptr) << static_cast<int>(kind);
+    ExpectRun(edited, u"Tieng Viet ", CharFormat{u".VnTime", 13, false, false});
+
+    // One run split in two fonts, and a run of each other story changed.
+    auto& main = StoryOf(edited, StoryKind::MainText)->runs;
+    main[0] = office::Run{u"Tiếng ", kTimes, office::RunKind::Text, main[0].origin};
+    main.insert(main.begin() + 1,
+                office::Run{u"Việt ", kArial, office::RunKind::Text, main[0].origin});
+    Change(edited, u"dau trang", u"Đầu trang", kArial);
+    Change(edited, u"trong khung", u"Trong khung có chữ", kTimes);
+    Change(edited, u"o2", u"Ô hai", kTimes);
+    Change(edited, u"chu thich", u"Chú thích", kTimes);
+    std::string out = folder + "/out." + ext;
+    loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+    Document again = Service().Load(out, Family::Text).Loaded();
+    ExpectRun(again, u"Tiếng ", kTimes);
+    ExpectRun(again, u"Việt ", kArial);
+    ExpectRun(again, u"dam", CharFormat{u".VnArial", 10, true, false});
+    ExpectRun(again, u"Đầu trang", kArial);
+    ExpectRun(again, u"Trong khung có chữ", kTimes);
+    ExpectRun(again, u"Ô hai", kTimes);
+    ExpectRun(again, u"Chú thích", kTimes);
+    EXPECT_EQ(again.filter, loaded.Loaded().filter);
+    EXPECT_TRUE(CheckedAs(ext == "doc" ? tavilo::kFileWord : tavilo::kFileRichText, "out." + ext));
+    if (ext == "doc") {
+        EXPECT_NE(Python(kOlefileScript, out).find("'WordDocument'"), std::string::npos);
+    } else {
+        EXPECT_EQ(ReadFile(out).rfind("{\\rtf", 0), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TextRoundTripTest,
+                         ::testing::Values(TextFormatCase{"doc", FileFormat::Word97},
+                                           TextFormatCase{"rtf", FileFormat::RichText}),
+                         [](const auto& info) { return std::string(info.param.extension); });
+
+TEST_F(ServiceTest, TableCellsEndInCellMarksAndRowsInRowMarks) {
+    std::string path = MakeFixture(folder, "t.doc", FlatText(kTextBody, kRunStyles), "fodt",
+                                   Family::Text, FileFormat::Word97);
+    Document d = Service().Load(path, Family::Text).Loaded();
+    std::u16string text = StoryOf(d, StoryKind::MainText)->Text();
+    EXPECT_NE(text.find(u"\ro1\r\ao2\r\a\r\a"), std::u16string::npos);
+    EXPECT_EQ(text.back(), u'\r');
+}
+
+TEST_F(ServiceTest, RichTextNamedDocIsSavedAsRichText) {
+    std::string path = folder + "/rich.doc";
+    WriteFile(path, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 .VnTime;}}\\f0\\fs24 Van ban\\par}");
+    office::OfficeDocument d = Service().Load(path, Family::Text);
+    EXPECT_EQ(d.Loaded().filter, "Rich Text Format");
+    Document edited = d.Loaded();
+    Change(edited, u"Van ban", u"Văn bản", kTimes);
+    d.Save(office::Diff(d.Loaded(), edited), folder + "/saved.doc");
+    EXPECT_EQ(ReadFile(folder + "/saved.doc").rfind("{\\rtf", 0), 0u);
+    ExpectRun(Service().Load(folder + "/saved.doc", Family::Text).Loaded(), u"Văn bản", kTimes);
+}
+
+TEST_F(ServiceTest, UnpairedSurrogateCrossesExactlyAndLeavesTheConnectionUp) {
+    std::string path = folder + "/lone.rtf";
+    // \u-10240 is the unit D800 with nothing after it that could pair with it.
+    WriteFile(
+        path,
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ab\\u-10240?cd\\par xyz\\par}");
+    office::OfficeDocument d = Service().Load(path, Family::Text);
+    const std::u16string lone = std::u16string(u"ab") + char16_t(0xD800) + u"cd";
+    ASSERT_NE(FindRun(d.Loaded(), lone), nullptr) << office::DocumentToJson(d.Loaded());
+    Document edited = d.Loaded();
+    Change(edited, u"xyz", u"xyz đã đổi", kTimes);
+    d.Save(office::Diff(d.Loaded(), edited), folder + "/out.rtf");
+    Document again = Service().Load(folder + "/out.rtf", Family::Text).Loaded();
+    ExpectRun(again, u"xyz đã đổi", kTimes);
+}
+
+// ---- spreadsheets ----
+
+TEST_F(ServiceTest, SpreadsheetCellsShapesAndPageSetupTextsRoundTrip) {
+    const std::string tables =
+        R"(<table:table table:name="Trang1"><table:shapes><draw:custom-shape draw:name="Hinh" svg:x="1cm" svg:y="3cm" svg:width="4cm" svg:height="2cm"><text:p>chu hinh</text:p><draw:enhanced-geometry draw:type="rectangle"/></draw:custom-shape></table:shapes>)"
+        R"(<table:table-column table:number-columns-repeated="3"/>)"
+        R"(<table:table-row><table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">Mot </text:span><text:span text:style-name="T2">hai</text:span></text:p></table:table-cell>)"
+        R"(<table:table-cell office:value-type="float" office:value="42"><text:p>42</text:p></table:table-cell>)"
+        R"(<table:table-cell table:formula="of:=&quot;cong&quot;" office:value-type="string" office:string-value="cong"><text:p>cong</text:p></table:table-cell></table:table-row>)"
+        R"(<table:table-row><table:table-cell/><table:table-cell office:value-type="string"><text:p>ba</text:p></table:table-cell></table:table-row></table:table>)"
+        R"(<table:table table:name="An"><table:table-row><table:table-cell office:value-type="string"><text:p>bon</text:p></table:table-cell></table:table-row></table:table>)";
+    const std::string master =
+        R"(<style:header><style:region-left><text:p>trai</text:p></style:region-left><style:region-right><text:p>phai</text:p></style:region-right></style:header>)";
+    std::string path = MakeFixture(folder, "in.xls", FlatSpreadsheet(tables, kRunStyles, master),
+                                   "fods", Family::Spreadsheet, FileFormat::Excel97);
+    office::OfficeDocument loaded = Service().Load(path, Family::Spreadsheet);
+    Document edited = loaded.Loaded();
+    EXPECT_EQ(edited.filter, "MS Excel 97");
+    ASSERT_EQ(edited.containers.size(), 2u);
+    EXPECT_EQ(edited.containers[0].name, u"Trang1");
+
+    std::vector<std::tuple<int, int, int, std::u16string>> cells;
+    for (const auto& story : edited.stories)
+        if (story.kind == StoryKind::Cell)
+            cells.emplace_back(story.container, story.row, story.column, story.Text());
+    // Text constants only: no number, no formula.
+    EXPECT_EQ(cells, (std::vector<std::tuple<int, int, int, std::u16string>>{
+                         {1, 1, 1, u"Mot hai"}, {1, 2, 2, u"ba"}, {2, 1, 1, u"bon"}}));
+    ExpectRun(edited, u"Mot ", CharFormat{u".VnTime", 13, false, false});
+    ExpectRun(edited, u"hai", CharFormat{u".VnArial", 10, true, false});
+
+    Change(edited, u"Mot ", u"Một ", kTimes);
+    Change(edited, u"trai", u"Trái", kArial);
+    Change(edited, u"chu hinh", u"Chữ hình", kTimes);
+    std::string out = folder + "/out.xls";
+    loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+    Document again = Service().Load(out, Family::Spreadsheet).Loaded();
+    ExpectRun(again, u"Một ", kTimes);
+    ExpectRun(again, u"hai", CharFormat{u".VnArial", 10, true, false});
+    ExpectRun(again, u"Trái", kArial);
+    EXPECT_NE(FindRun(again, u"phai"), nullptr);
+    ExpectRun(again, u"Chữ hình", kTimes);
+    EXPECT_TRUE(CheckedAs(tavilo::kFileExcel, "out.xls"));
+    EXPECT_NE(Python(kOlefileScript, out).find("'Workbook'"), std::string::npos);
+}
+
+// ---- presentations ----
+
+TEST_F(ServiceTest, PresentationShapesAndGroupsRoundTrip) {
+    const std::string pages =
+        R"(<draw:page draw:name="Trang1" draw:master-page-name="Default">)"
+        R"(<draw:frame svg:x="1cm" svg:y="1cm" svg:width="10cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="T1">Tieu de </text:span><text:span text:style-name="T2">dam</text:span></text:p></draw:text-box></draw:frame>)"
+        R"(<draw:g><draw:custom-shape svg:x="1cm" svg:y="5cm" svg:width="4cm" svg:height="2cm"><text:p>trong nhom</text:p><draw:enhanced-geometry draw:type="rectangle"/></draw:custom-shape>)"
+        R"(<draw:custom-shape svg:x="6cm" svg:y="5cm" svg:width="4cm" svg:height="2cm"><draw:enhanced-geometry draw:type="ellipse"/></draw:custom-shape></draw:g>)"
+        R"(</draw:page><draw:page draw:name="Trang2" draw:master-page-name="Default"><draw:frame svg:x="1cm" svg:y="1cm" svg:width="10cm" svg:height="3cm"><draw:text-box><text:p>hai</text:p><text:p>dong</text:p></draw:text-box></draw:frame></draw:page>)";
+    std::string path = MakeFixture(folder, "in.ppt", FlatPresentation(pages, kRunStyles), "fodp",
+                                   Family::Presentation, FileFormat::PowerPoint97);
+    office::OfficeDocument loaded = Service().Load(path, Family::Presentation);
+    Document edited = loaded.Loaded();
+    EXPECT_EQ(edited.filter, "MS PowerPoint 97");
+    ASSERT_EQ(edited.containers.size(), 2u);
+    const office::Story* group = nullptr;
+    for (const auto& s : edited.stories)
+        if (s.shapeType == 6) group = &s;
+    ASSERT_NE(group, nullptr);
+    int members = 0;
+    for (const auto& s : edited.stories) members += s.parent == group->id;
+    EXPECT_EQ(members, 2);
+    for (const auto& s : edited.stories) {
+        if (s.Text() == u"hai\rdong") {
+            EXPECT_EQ(s.container, 2);
+        }
+    }
+
+    Change(edited, u"Tieu de ", u"Tiêu đề ", kTimes);
+    Change(edited, u"trong nhom", u"Trong nhóm", kArial);
+    Change(edited, u"dong", u"dòng", kArial);
+    std::string out = folder + "/out.ppt";
+    loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+    Document again = Service().Load(out, Family::Presentation).Loaded();
+    ExpectRun(again, u"Tiêu đề ", kTimes);
+    ExpectRun(again, u"dam", CharFormat{u".VnArial", 10, true, false});
+    ExpectRun(again, u"Trong nhóm", kArial);
+    ExpectRun(again, u"dòng", kArial);
+    EXPECT_TRUE(CheckedAs(tavilo::kFilePowerPoint, "out.ppt"));
+    EXPECT_NE(Python(kOlefileScript, out).find("'PowerPoint Document'"), std::string::npos);
+}
+
+// ---- failures ----
+
+// A workbook stream that starts with a password record (RC4 encryption).
+std::string PasswordProtectedWorkbook() {
+    std::string stream;
+    auto record = [&](std::uint16_t type, const std::string& data) {
+        stream += static_cast<char>(type & 0xFF);
+        stream += static_cast<char>(type >> 8);
+        stream += static_cast<char>(data.size() & 0xFF);
+        stream += static_cast<char>(data.size() >> 8);
+        stream += data;
+    };
+    record(0x0809,
+           std::string("\x00\x06\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x06\x00\x00\x00", 16));
+    std::string filepass("\x01\x00\x01\x00\x01\x00", 6);
+    for (int i = 0; i < 48; ++i) filepass += static_cast<char>(i * 37 + 11);
+    record(0x002F, filepass);
+    record(0x000A, "");
+    ole::CompoundFileWriter writer;
+    writer.AddStream("Workbook", stream + std::string(4096, '\0'));
+    return writer.Build();
+}
+
+TEST_F(ServiceTest, DamagedForeignAndProtectedFilesFailClearly) {
+    std::string doc = MakeFixture(folder, "good.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
+                                  Family::Text, FileFormat::Word97);
+    std::string xls =
+        MakeFixture(folder, "sheet.xls", FlatSpreadsheet("<table:table table:name=\"A\"/>"), "fods",
+                    Family::Spreadsheet, FileFormat::Excel97);
+    std::string good = ReadFile(doc);
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0\x1f\x15\xc4\x89",
+                    33);
+    struct Case {
+        const char* name;
+        std::string bytes;  // written to the file first; the "missing" case writes none
+        Family family;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty", "", Family::Text, "empty"},
+        {"truncated", good.substr(0, good.size() / 3), Family::Text, "could not read"},
+        {"corrupt", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(3000, '\x5A'),
+         Family::Text, ""},
+        {"image", png, Family::Text, "could not read"},
+        {"workbook", ReadFile(xls), Family::Text, "not a text document"},
+        {"text", good, Family::Presentation, "not a presentation"},
+        {"password", PasswordProtectedWorkbook(), Family::Spreadsheet, "password"},
+        {"missing", "", Family::Text, "no such file"},
+    };
+    int pid = Service().OfficePid();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = folder + "/" + c.name + ".doc";
+        if (std::string(c.name) != "missing") WriteFile(path, c.bytes);
+        try {
+            Service().Load(path, c.family);
+            ADD_FAILURE() << "loaded";
+        } catch (const DocumentServiceError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(Service().OfficePid(), pid) << "a refused file must not cost the office";
+}
+
+TEST_F(ServiceTest, OfficeKilledWhileADocumentIsOpenFailsTheSaveAndTheNextLoadStartsAnother) {
+    std::string doc = MakeFixture(folder, "k.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
+                                  Family::Text, FileFormat::Word97);
     office::OfficeDocument d = Service().Load(doc, Family::Text);
-    EXPECT_EQ(d.Loaded().filter, "MS Word 97");
-    printf("%s\n", office::DocumentToJson(d.Loaded()).c_str());
+    int pid = Service().OfficePid();
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGKILL);
+    Document edited = d.Loaded();
+    Change(edited, u"dam", u"đậm", kTimes);
+    try {
+        d.Save(office::Diff(d.Loaded(), edited), folder + "/out.doc");
+        ADD_FAILURE() << "saved";
+    } catch (const DocumentServiceError& e) {
+        EXPECT_NE(std::string(e.what()).find("ended"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/out.doc"));
+    office::OfficeDocument again = Service().Load(doc, Family::Text);
+    EXPECT_NE(Service().OfficePid(), pid);
+    EXPECT_NE(FindRun(again.Loaded(), u"dam"), nullptr);
+}
+
+TEST_F(ServiceTest, HungOfficeIsKilledWhenTheCallOutlivesItsLimit) {
+    std::string doc = MakeFixture(folder, "h.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
+                                  Family::Text, FileFormat::Word97);
+    int pid = Service().OfficePid();
+    ASSERT_GT(pid, 0);
+    Service().SetCallLimit(std::chrono::milliseconds(1500));
+    kill(pid, SIGSTOP);  // the office stops answering
+    try {
+        Service().Load(doc, Family::Text);
+        ADD_FAILURE() << "loaded";
+    } catch (const DocumentServiceError& e) {
+        EXPECT_NE(std::string(e.what()).find("did not answer"), std::string::npos) << e.what();
+    }
+    Service().SetCallLimit(std::chrono::seconds(60));
+    EXPECT_NE(kill(pid, 0), 0) << "the hung office is gone";
+    EXPECT_NE(FindRun(Service().Load(doc, Family::Text).Loaded(), u"dam"), nullptr);
+}
+
+// ---- summary information ----
+
+TEST_F(ServiceTest, SavedFileKeepsTheOriginalSummaryInformation) {
+    std::string doc = MakeFixture(folder, "s.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
+                                  Family::Text, FileFormat::Word97);
+    // The original as another application wrote it: with its name and a creation time,
+    // both of which the office drops when it saves.
+    auto summary = office::ReadSummary(doc);
+    ASSERT_TRUE(summary);
+    summary->section.values[4] = std::string("Nguyen Van A");
+    summary->section.values[18] = std::string("Microsoft Word 8.0");
+    summary->section.values[12] = ole::FileTime{126000000000000000ULL};  // 2000-04-14
+    summary->section.codePage = ole::kCodePageLatin1;
+    office::WriteSummary(doc, *summary);
+
+    office::OfficeDocument d = Service().Load(doc, Family::Text);
+    Document edited = d.Loaded();
+    Change(edited, u"dam", u"đậm", kTimes);
+    std::string out = folder + "/out.doc";
+    d.Save(office::Diff(d.Loaded(), edited), out);
+    std::string seen = Python(kOlefileScript, out);
+    EXPECT_NE(seen.find("author b'Nguyen Van A'"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("app b'Microsoft Word 8.0'"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("created 2000"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("title b'V"), std::string::npos) << seen;
+    EXPECT_TRUE(CheckedAs(tavilo::kFileWord, "out.doc"));
+    ExpectRun(Service().Load(out, Family::Text).Loaded(), u"đậm", kTimes);
+}
+
+// ---- no office left behind ----
+
+// Run by the test below in a child process: loads a document, prints the office's
+// pid, then ends as TAVILO_SERVICE_CHILD says: "exit" normally, "crash" by a signal.
+TEST(ServiceChild, DISABLED_LoadAndEnd) {
+    const char* mode = std::getenv("TAVILO_SERVICE_CHILD");
+    ASSERT_NE(mode, nullptr);
+    std::string folder = TempFolder();
+    MakeFixture(folder, "c.doc", FlatText(kTwoRuns, kRunStyles), "fodt", Family::Text,
+                FileFormat::Word97);
+    std::printf("office %d\n", Service().OfficePid());
+    std::fflush(stdout);
+    std::filesystem::remove_all(folder);
+    if (std::string(mode) == "crash") raise(SIGKILL);
+}
+
+bool ProcessGone(int pid) {
+    for (int i = 0; i < 500; ++i) {
+        if (kill(pid, 0) != 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(ServiceLifetimeTest, NoOfficeIsLeftWhenTheProgramEndsOrCrashes) {
+    for (const char* mode : {"exit", "crash"}) {
+        SCOPED_TRACE(mode);
+        std::string command =
+            std::string("TAVILO_SERVICE_CHILD=") + mode + " exec /proc/" +
+            std::to_string(getpid()) +
+            "/exe --gtest_also_run_disabled_tests --gtest_filter=ServiceChild.DISABLED_LoadAndEnd";
+        FILE* child = popen(command.c_str(), "r");
+        ASSERT_NE(child, nullptr);
+        int pid = 0;
+        char line[256];
+        while (std::fgets(line, sizeof line, child))
+            if (std::sscanf(line, "office %d", &pid) == 1) break;
+        while (std::fgets(line, sizeof line, child)) {
+        }
+        pclose(child);
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(ProcessGone(pid));
+    }
 }
 
 }  // namespace

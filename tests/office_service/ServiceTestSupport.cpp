@@ -21,8 +21,9 @@ office::DocumentService& Service() {
 
 std::string TempFolder() {
     static std::atomic<int> count = 0;
-    fs::path folder = fs::temp_directory_path() /
-                      ("tavilo-service-test-" + std::to_string(getpid()) + "-" + std::to_string(count++));
+    fs::path folder =
+        fs::temp_directory_path() /
+        ("tavilo-service-test-" + std::to_string(getpid()) + "-" + std::to_string(count++));
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder.string();
@@ -54,40 +55,57 @@ const char kNamespaces[] =
     R"(xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" )"
     R"(office:version="1.2" )";
 
-std::string Flat(const std::string& mimeType, const std::string& automaticStyles, const std::string& masterStyles,
-                 const std::string& body) {
-    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>)") + "\n<office:document " + kNamespaces +
-           "office:mimetype=\"" + mimeType + "\">" +
-           "<office:meta><dc:title>Văn bản thử</dc:title><meta:initial-creator>Tavilo</meta:initial-creator></office:meta>" +
+// The fonts the fixtures use.
+const char kFontFaces[] = R"(<style:font-face style:name=".VnTime" svg:font-family=".VnTime"/>)"
+                          R"(<style:font-face style:name=".VnArial" svg:font-family=".VnArial"/>)";
+
+std::string Flat(const std::string& mimeType, const std::string& automaticStyles,
+                 const std::string& masterStyles, const std::string& body) {
+    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>)") + "\n<office:document " +
+           kNamespaces + "office:mimetype=\"" + mimeType + "\">" +
+           "<office:meta><dc:title>Văn bản "
+           "thử</dc:title><meta:initial-creator>Tavilo</meta:initial-creator></office:meta>" +
+           "<office:font-face-decls>" + kFontFaces + "</office:font-face-decls>" +
            "<office:automatic-styles>" + automaticStyles + "</office:automatic-styles>" +
-           "<office:master-styles>" + masterStyles + "</office:master-styles>" + "<office:body>" + body +
-           "</office:body></office:document>";
+           "<office:master-styles>" + masterStyles + "</office:master-styles>" + "<office:body>" +
+           body + "</office:body></office:document>";
 }
 
 }  // namespace
 
-std::string FlatText(const std::string& body, const std::string& automaticStyles, const std::string& masterPage) {
-    std::string master = R"(<style:master-page style:name="Standard" style:page-layout-name="pm1">)" + masterPage +
-                         "</style:master-page>";
-    std::string layout = R"(<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm"/><style:header-style/><style:footer-style/></style:page-layout>)";
+std::string FlatText(const std::string& body, const std::string& automaticStyles,
+                     const std::string& masterPage) {
+    std::string master =
+        R"(<style:master-page style:name="Standard" style:page-layout-name="pm1">)" + masterPage +
+        "</style:master-page>";
+    std::string layout =
+        R"(<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm"/><style:header-style/><style:footer-style/></style:page-layout>)";
     return Flat("application/vnd.oasis.opendocument.text", automaticStyles + layout, master,
                 "<office:text>" + body + "</office:text>");
 }
 
-std::string FlatSpreadsheet(const std::string& tables, const std::string& automaticStyles) {
-    return Flat("application/vnd.oasis.opendocument.spreadsheet", automaticStyles, "",
+std::string FlatSpreadsheet(const std::string& tables, const std::string& automaticStyles,
+                            const std::string& masterPage) {
+    std::string layout =
+        R"(<style:page-layout style:name="pm1"><style:page-layout-properties/><style:header-style/><style:footer-style/></style:page-layout>)";
+    std::string master =
+        R"(<style:master-page style:name="Default" style:page-layout-name="pm1">)" + masterPage +
+        "</style:master-page>";
+    return Flat("application/vnd.oasis.opendocument.spreadsheet", automaticStyles + layout, master,
                 "<office:spreadsheet>" + tables + "</office:spreadsheet>");
 }
 
 std::string FlatPresentation(const std::string& pages, const std::string& automaticStyles) {
-    std::string layout = R"(<style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="21cm"/></style:page-layout>)";
+    std::string layout =
+        R"(<style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="21cm"/></style:page-layout>)";
     return Flat("application/vnd.oasis.opendocument.presentation", automaticStyles + layout,
                 R"(<style:master-page style:name="Default" style:page-layout-name="PM1"/>)",
                 "<office:presentation>" + pages + "</office:presentation>");
 }
 
-std::string MakeFixture(const std::string& folder, const std::string& name, const std::string& source,
-                        const std::string& sourceExtension, office::Family family, office::FileFormat format) {
+std::string MakeFixture(const std::string& folder, const std::string& name,
+                        const std::string& source, const std::string& sourceExtension,
+                        office::Family family, office::FileFormat format) {
     std::string sourcePath = folder + "/" + name + "." + sourceExtension;
     WriteFile(sourcePath, source);
     std::string target = folder + "/" + name;
@@ -106,11 +124,13 @@ const office::Run* FindRun(const office::Document& document, std::u16string_view
 std::string Python(const std::string& script, const std::string& argument) {
     std::string scriptPath = TempFolder() + "/script.py";
     WriteFile(scriptPath, script);
-    std::string command = std::string(TAVILO_PYTHON3) + " " + scriptPath + " '" + argument + "' 2>&1";
+    std::string command =
+        std::string(TAVILO_PYTHON3) + " " + scriptPath + " '" + argument + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        output.append(buffer.data(), n);
     int status = pclose(pipe);
     EXPECT_EQ(status, 0) << output;
     fs::remove_all(fs::path(scriptPath).parent_path());

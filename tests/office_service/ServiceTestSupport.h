@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "DocumentService.h"
+#include "office/service/DocumentService.h"
 
 namespace servicetest {
 
@@ -22,13 +22,15 @@ std::string ReadFile(const std::string& path);
 // the given automatic styles and master page contents.
 std::string FlatText(const std::string& body, const std::string& automaticStyles = {},
                      const std::string& masterPage = {});
-std::string FlatSpreadsheet(const std::string& tables, const std::string& automaticStyles = {});
+std::string FlatSpreadsheet(const std::string& tables, const std::string& automaticStyles = {},
+                            const std::string& masterPage = {});
 std::string FlatPresentation(const std::string& pages, const std::string& automaticStyles = {});
 
 // Writes source to folder/name.<sourceExtension>, loads it, saves it as folder/name in
 // format; returns the path of the result.
-std::string MakeFixture(const std::string& folder, const std::string& name, const std::string& source,
-                        const std::string& sourceExtension, office::Family family, office::FileFormat format);
+std::string MakeFixture(const std::string& folder, const std::string& name,
+                        const std::string& source, const std::string& sourceExtension,
+                        office::Family family, office::FileFormat format);
 
 // The first run of the story whose text is text; nullptr when there is none.
 const office::Run* FindRun(const office::Document& document, std::u16string_view text);

@@ -1,5 +1,10 @@
-#include "DocumentService.h"
+#include "office/service/DocumentService.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
@@ -21,19 +26,15 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <cppuhelper/implbase1.hxx>
-#include <osl/file.hxx>
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <osl/file.hxx>
 #include <thread>
 
-#include "OfficeProcess.h"
-#include "SummaryWriteBack.h"
+#include "office/service/OfficeProcess.h"
+#include "office/service/SummaryWriteBack.h"
 
 namespace office {
 
@@ -51,13 +52,19 @@ namespace {
 
 constexpr char kWalkerService[] = "org.tavilo.office.DocumentWalker";
 constexpr auto kStartLimit = std::chrono::seconds(60);
-constexpr int kFirstStartRestartCode = 81;  // a fresh profile's first start asks to be started again
+constexpr int kFirstStartRestartCode =
+    81;  // a fresh profile's first start asks to be started again
 
-OUString Ascii(const char* s) { return OUString::createFromAscii(s); }
-OUString Utf8ToOU(const std::string& s) {
-    return rtl::OStringToOUString(rtl::OString(s.data(), static_cast<sal_Int32>(s.size())), RTL_TEXTENCODING_UTF8);
+OUString Ascii(const char* s) {
+    return OUString::createFromAscii(s);
 }
-std::string OUToUtf8(const OUString& s) { return rtl::OUStringToOString(s, RTL_TEXTENCODING_UTF8).getStr(); }
+OUString Utf8ToOU(const std::string& s) {
+    return rtl::OStringToOUString(rtl::OString(s.data(), static_cast<sal_Int32>(s.size())),
+                                  RTL_TEXTENCODING_UTF8);
+}
+std::string OUToUtf8(const OUString& s) {
+    return rtl::OUStringToOString(s, RTL_TEXTENCODING_UTF8).getStr();
+}
 
 OUString FileUrl(const std::string& hostPath) {
     OUString url;
@@ -87,8 +94,8 @@ Reference<css::uno::XComponentContext> LocalContext(const fs::path& folder) {
     if (!context) {
         fs::path ini = folder / "uno.ini";
         std::ofstream(ini) << "[Bootstrap]\n"
-                           << "UNO_TYPES=file://" TAVILO_OFFICE_PROGRAM "/types.rdb file://" TAVILO_OFFICE_PROGRAM
-                              "/types/offapi.rdb\n"
+                           << "UNO_TYPES=file://" TAVILO_OFFICE_PROGRAM
+                              "/types.rdb file://" TAVILO_OFFICE_PROGRAM "/types/offapi.rdb\n"
                            << "UNO_SERVICES=file://" TAVILO_OFFICE_PROGRAM "/services.rdb\n";
         // Kept for the life of the process: the URE cannot be taken down and set up again.
         context = new Reference<css::uno::XComponentContext>(
@@ -115,41 +122,60 @@ class RefusingHandler : public cppu::WeakImplHelper1<css::task::XInteractionHand
 
 // The office's export filters by the import filter a file was detected with.
 std::string ExportFilterFor(const std::string& importFilter, Family family) {
-    if (importFilter == "MS Word 97" || importFilter == "Rich Text Format" || importFilter == "MS Excel 97" ||
-        importFilter == "MS PowerPoint 97" || importFilter == "HTML (StarWriter)")
+    if (importFilter == "MS Word 97" || importFilter == "Rich Text Format" ||
+        importFilter == "MS Excel 97" || importFilter == "MS PowerPoint 97" ||
+        importFilter == "HTML (StarWriter)")
         return importFilter;
-    if (importFilter.rfind("HTML", 0) == 0 || importFilter.rfind("writerweb", 0) == 0) return "HTML (StarWriter)";
+    if (importFilter.rfind("HTML", 0) == 0 || importFilter.rfind("writerweb", 0) == 0)
+        return "HTML (StarWriter)";
     switch (family) {
-        case Family::Text: return "MS Word 97";
-        case Family::Spreadsheet: return "MS Excel 97";
-        case Family::Presentation: return "MS PowerPoint 97";
+        case Family::Text:
+            return "MS Word 97";
+        case Family::Spreadsheet:
+            return "MS Excel 97";
+        case Family::Presentation:
+            return "MS PowerPoint 97";
     }
     return {};
 }
 
 bool AcceptedFilter(const std::string& filter, Family family) {
-    static const char* const text[] = {"MS Word 97", "MS Word 95", "MS WinWord 6.0", "MS WinWord 5",
-                                       "Rich Text Format", "HTML (StarWriter)", "HTML", "writerweb_HTML",
-                                       "StarOffice XML (Writer)", "writer8", "OpenDocument Text Flat XML"};
-    static const char* const sheets[] = {"MS Excel 97", "MS Excel 95", "MS Excel 5.0/95", "MS Excel 4.0",
-                                         "calc8", "OpenDocument Spreadsheet Flat XML"};
-    static const char* const slides[] = {"MS PowerPoint 97", "impress8", "OpenDocument Presentation Flat XML"};
+    static const char* const text[] = {"MS Word 97",
+                                       "MS Word 95",
+                                       "MS WinWord 6.0",
+                                       "MS WinWord 5",
+                                       "Rich Text Format",
+                                       "HTML (StarWriter)",
+                                       "HTML",
+                                       "writerweb_HTML",
+                                       "StarOffice XML (Writer)",
+                                       "writer8",
+                                       "OpenDocument Text Flat XML"};
+    static const char* const sheets[] = {"MS Excel 97",     "MS Excel 95",
+                                         "MS Excel 5.0/95", "MS Excel 4.0",
+                                         "calc8",           "OpenDocument Spreadsheet Flat XML"};
+    static const char* const slides[] = {"MS PowerPoint 97", "impress8",
+                                         "OpenDocument Presentation Flat XML"};
     auto in = [&](const auto& list) {
         for (const char* name : list)
             if (filter == name) return true;
         return false;
     };
     switch (family) {
-        case Family::Text: return in(text);
-        case Family::Spreadsheet: return in(sheets);
-        case Family::Presentation: return in(slides);
+        case Family::Text:
+            return in(text);
+        case Family::Spreadsheet:
+            return in(sheets);
+        case Family::Presentation:
+            return in(slides);
     }
     return false;
 }
 
 std::optional<Family> FamilyOf(const Reference<css::lang::XComponent>& document) {
     if (Reference<css::text::XTextDocument>(document, UNO_QUERY).is()) return Family::Text;
-    if (Reference<css::sheet::XSpreadsheetDocument>(document, UNO_QUERY).is()) return Family::Spreadsheet;
+    if (Reference<css::sheet::XSpreadsheetDocument>(document, UNO_QUERY).is())
+        return Family::Spreadsheet;
     Reference<css::lang::XServiceInfo> info(document, UNO_QUERY);
     if (info.is() && info->supportsService(Ascii("com.sun.star.presentation.PresentationDocument")))
         return Family::Presentation;
@@ -158,9 +184,12 @@ std::optional<Family> FamilyOf(const Reference<css::lang::XComponent>& document)
 
 const char* FamilyName(Family family) {
     switch (family) {
-        case Family::Text: return "a text document";
-        case Family::Spreadsheet: return "a spreadsheet";
-        case Family::Presentation: return "a presentation";
+        case Family::Text:
+            return "a text document";
+        case Family::Spreadsheet:
+            return "a spreadsheet";
+        case Family::Presentation:
+            return "a presentation";
     }
     return "";
 }
@@ -182,6 +211,32 @@ std::string WalkerLibrary() {
     return overridden && *overridden ? overridden : TAVILO_OFFICE_WALKER;
 }
 
+// Removes what services of processes that no longer run left in the temporary folder
+// (a killed program cannot clean up after itself).
+void RemoveLeftovers(const fs::path& temporary) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(temporary, error)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("tavilo-office-", 0) != 0) continue;
+        int pid = std::atoi(name.c_str() + 14);
+        if (pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH)
+            fs::remove_all(entry.path(), error);
+    }
+}
+
+// The live services. At exit they let go of the office before the pipe bridge's own
+// statics are destroyed: the bridge is loaded on first use, after a static service
+// was made, so the service's destructor would run too late.
+std::mutex& LiveMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::vector<DocumentService::State*>& Live() {
+    static std::vector<DocumentService::State*> live;
+    return live;
+}
+void EndEveryOffice();
+
 }  // namespace
 
 struct DocumentService::State {
@@ -199,10 +254,17 @@ struct DocumentService::State {
         static std::atomic<int> count = 0;
         folder = fs::temp_directory_path() /
                  ("tavilo-office-" + std::to_string(getpid()) + "-" + std::to_string(count++));
+        RemoveLeftovers(fs::temp_directory_path());
         fs::create_directories(folder / "tmp");
+        std::lock_guard lock(LiveMutex());
+        Live().push_back(this);
     }
 
     ~State() {
+        {
+            std::lock_guard lock(LiveMutex());
+            std::erase(Live(), this);
+        }
         EndOffice();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
@@ -211,10 +273,10 @@ struct DocumentService::State {
     bool Alive() { return pid > 0 && !ExitCodeIfEnded(pid); }
 
     void EndOffice() {
-        loader.clear();
-        walker.clear();
         if (pid > 0) KillAndReap(pid);
         pid = 0;
+        loader.clear();
+        walker.clear();
         ++generation;
     }
 
@@ -229,8 +291,8 @@ struct DocumentService::State {
             << "<components xmlns=\"http://openoffice.org/2010/uno-components\">\n"
             << " <component loader=\"com.sun.star.loader.SharedLibrary\" uri=\""
             << OUToUtf8(FileUrl(WalkerLibrary())) << "\">\n"
-            << "  <implementation name=\"" << kWalkerService << "\"><service name=\"" << kWalkerService
-            << "\"/></implementation>\n"
+            << "  <implementation name=\"" << kWalkerService << "\"><service name=\""
+            << kWalkerService << "\"/></implementation>\n"
             << " </component>\n</components>\n";
     }
 
@@ -239,7 +301,8 @@ struct DocumentService::State {
         EndOffice();
         WriteProfileFiles();
         Reference<css::uno::XComponentContext> local = LocalContext(folder);
-        std::string pipe = "tavilo-office-" + std::to_string(getpid()) + "-" + std::to_string(++starts);
+        std::string pipe =
+            "tavilo-office-" + std::to_string(getpid()) + "-" + std::to_string(++starts);
         std::vector<std::string> arguments = {
             "--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
             "-env:UserInstallation=" + OUToUtf8(FileUrl((folder / "profile").string())),
@@ -247,8 +310,10 @@ struct DocumentService::State {
             "-env:URE_MORE_SERVICES=<file://" TAVILO_OFFICE_PROGRAM "/services>* " +
                 OUToUtf8(FileUrl((folder / "walker.components").string())),
             "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"};
-        std::vector<std::string> environment = {"TMPDIR=" + (folder / "tmp").string(), "SAL_USE_VCLPLUGIN=svp"};
-        Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(local);
+        std::vector<std::string> environment = {"TMPDIR=" + (folder / "tmp").string(),
+                                                "SAL_USE_VCLPLUGIN=svp"};
+        Reference<css::bridge::XUnoUrlResolver> resolver =
+            css::bridge::UnoUrlResolver::create(local);
         OUString url = Utf8ToOU("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
         auto due = std::chrono::steady_clock::now() + kStartLimit;
         pid = supervisor.Start(TAVILO_OFFICE_PROGRAM "/soffice.bin", arguments, environment,
@@ -258,8 +323,9 @@ struct DocumentService::State {
             if (auto code = ExitCodeIfEnded(pid)) {
                 pid = 0;
                 if (*code != kFirstStartRestartCode)
-                    throw DocumentServiceError("LibreOffice ended while starting (exit code " + std::to_string(*code) +
-                                               "); see " + (folder / "office.log").string());
+                    throw DocumentServiceError("LibreOffice ended while starting (exit code " +
+                                               std::to_string(*code) + "); see " +
+                                               (folder / "office.log").string());
                 pid = supervisor.Start(TAVILO_OFFICE_PROGRAM "/soffice.bin", arguments, environment,
                                        (folder / "office.log").string());
             }
@@ -273,11 +339,16 @@ struct DocumentService::State {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
+        static std::once_flag atExit;
+        std::call_once(atExit, [] { std::atexit(EndEveryOffice); });
         loader.set(css::frame::Desktop::create(remote), UNO_QUERY_THROW);
-        walker.set(remote->getServiceManager()->createInstanceWithContext(Ascii(kWalkerService), remote), UNO_QUERY);
+        walker.set(
+            remote->getServiceManager()->createInstanceWithContext(Ascii(kWalkerService), remote),
+            UNO_QUERY);
         if (!walker.is()) {
             EndOffice();
-            throw DocumentServiceError("LibreOffice does not know the document walker component " + WalkerLibrary());
+            throw DocumentServiceError("LibreOffice does not know the document walker component " +
+                                       WalkerLibrary());
         }
     }
 
@@ -296,7 +367,8 @@ struct DocumentService::State {
             Lost(deadline, what);
         } catch (const css::uno::Exception& e) {
             if (deadline.Expired() || !Alive()) Lost(deadline, what);
-            throw DocumentServiceError("LibreOffice failed while " + what + ": " + OUToUtf8(e.Message));
+            throw DocumentServiceError("LibreOffice failed while " + what + ": " +
+                                       OUToUtf8(e.Message));
         }
     }
 
@@ -304,8 +376,9 @@ struct DocumentService::State {
         bool expired = deadline.Expired();
         EndOffice();
         if (expired)
-            throw DocumentServiceError("LibreOffice did not answer within " + std::to_string(callLimit.count()) +
-                                       " ms while " + what + "; it was ended");
+            throw DocumentServiceError("LibreOffice did not answer within " +
+                                       std::to_string(callLimit.count()) + " ms while " + what +
+                                       "; it was ended");
         throw DocumentServiceError("LibreOffice ended while " + what);
     }
 
@@ -317,6 +390,28 @@ struct DocumentService::State {
             document->dispose();
     }
 };
+
+namespace {
+
+std::atomic<bool> exiting = false;
+
+// References into an office let go of after the bridge is gone: releasing them would
+// call into it, so they are kept (reachable) until the process ends.
+std::vector<Reference<css::lang::XComponent>>& Graveyard() {
+    static auto* graveyard = new std::vector<Reference<css::lang::XComponent>>;
+    return *graveyard;
+}
+
+void EndEveryOffice() {
+    exiting = true;
+    std::lock_guard lock(LiveMutex());
+    for (DocumentService::State* state : Live()) {
+        std::lock_guard stateLock(state->mutex);
+        state->EndOffice();
+    }
+}
+
+}  // namespace
 
 struct OfficeDocument::Impl {
     DocumentService::State* service = nullptr;
@@ -341,18 +436,27 @@ struct OfficeDocument::Impl {
                 // The office went away: the document went with it.
             }
         }
-        component.clear();
+        if (exiting)
+            Graveyard().push_back(std::move(component));
+        else
+            component.clear();
     }
 };
 
 std::string FilterName(FileFormat format) {
     switch (format) {
-        case FileFormat::AsLoaded: return {};
-        case FileFormat::Word97: return "MS Word 97";
-        case FileFormat::RichText: return "Rich Text Format";
-        case FileFormat::Html: return "HTML (StarWriter)";
-        case FileFormat::Excel97: return "MS Excel 97";
-        case FileFormat::PowerPoint97: return "MS PowerPoint 97";
+        case FileFormat::AsLoaded:
+            return {};
+        case FileFormat::Word97:
+            return "MS Word 97";
+        case FileFormat::RichText:
+            return "Rich Text Format";
+        case FileFormat::Html:
+            return "HTML (StarWriter)";
+        case FileFormat::Excel97:
+            return "MS Excel 97";
+        case FileFormat::PowerPoint97:
+            return "MS PowerPoint 97";
     }
     return {};
 }
@@ -382,8 +486,10 @@ void DocumentService::Shutdown() {
 
 OfficeDocument DocumentService::Load(const std::string& hostPath, Family family) {
     std::error_code error;
-    if (!fs::is_regular_file(hostPath, error)) throw DocumentServiceError("no such file: " + hostPath);
-    if (fs::file_size(hostPath, error) == 0) throw DocumentServiceError("the file is empty: " + hostPath);
+    if (!fs::is_regular_file(hostPath, error))
+        throw DocumentServiceError("no such file: " + hostPath);
+    if (fs::file_size(hostPath, error) == 0)
+        throw DocumentServiceError("the file is empty: " + hostPath);
 
     std::lock_guard lock(state_->mutex);
     State& s = *state_;
@@ -398,7 +504,8 @@ OfficeDocument DocumentService::Load(const std::string& hostPath, Family family)
     arguments[0] = Property("Hidden", Any(true));
     arguments[1] = Property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE));
     arguments[2] = Property("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE));
-    arguments[3] = Property("InteractionHandler", Any(Reference<css::task::XInteractionHandler>(handler.get())));
+    arguments[3] = Property("InteractionHandler",
+                            Any(Reference<css::task::XInteractionHandler>(handler.get())));
     arguments[4] = Property("Silent", Any(true));
     OUString url = FileUrl(hostPath);
     impl->component = s.Call("loading " + hostPath, [&] {
@@ -407,8 +514,8 @@ OfficeDocument DocumentService::Load(const std::string& hostPath, Family family)
     if (!impl->component.is()) {
         if (handler->passwordAsked)
             throw DocumentServiceError("the file is protected by a password: " + hostPath);
-        throw DocumentServiceError("LibreOffice could not read the file (damaged or of an unknown kind): " +
-                                   hostPath);
+        throw DocumentServiceError(
+            "LibreOffice could not read the file (damaged or of an unknown kind): " + hostPath);
     }
 
     std::string filter = s.Call("reading the format of " + hostPath, [&] {
@@ -419,11 +526,12 @@ OfficeDocument DocumentService::Load(const std::string& hostPath, Family family)
                 if (arg.Name == "FilterName") arg.Value >>= name;
         return OUToUtf8(name);
     });
-    std::optional<Family> found = s.Call("reading the kind of " + hostPath, [&] { return FamilyOf(impl->component); });
+    std::optional<Family> found =
+        s.Call("reading the kind of " + hostPath, [&] { return FamilyOf(impl->component); });
     if (found != family || !AcceptedFilter(filter, family)) {
         impl.reset();  // closes it
-        throw DocumentServiceError("the file is not " + std::string(FamilyName(family)) + " (LibreOffice read it as \"" +
-                                   filter + "\"): " + hostPath);
+        throw DocumentServiceError("the file is not " + std::string(FamilyName(family)) +
+                                   " (LibreOffice read it as \"" + filter + "\"): " + hostPath);
     }
 
     std::string json = s.Call("walking " + hostPath, [&] {
@@ -437,7 +545,8 @@ OfficeDocument DocumentService::Load(const std::string& hostPath, Family family)
     try {
         impl->loaded = DocumentFromJson(json);
     } catch (const std::exception& e) {
-        throw DocumentServiceError("the walk of " + hostPath + " gave no readable stories: " + e.what());
+        throw DocumentServiceError("the walk of " + hostPath +
+                                   " gave no readable stories: " + e.what());
     }
     impl->loaded.filter = filter;
     return OfficeDocument(std::move(impl));
@@ -474,7 +583,8 @@ void OfficeDocument::Save(const Changes& changes, const std::string& hostPath, F
     DocumentService::State& s = *impl_->service;
     std::lock_guard lock(s.mutex);
     if (impl_->generation != s.generation || !s.Alive())
-        throw DocumentServiceError("LibreOffice ended after the document was loaded; load it again");
+        throw DocumentServiceError(
+            "LibreOffice ended after the document was loaded; load it again");
     if (!changes.empty()) {
         std::string request = ChangesToJson(changes);
         s.Call("changing the document", [&] {
@@ -486,23 +596,26 @@ void OfficeDocument::Save(const Changes& changes, const std::string& hostPath, F
         });
         impl_->stale = true;
     }
-    std::string filter = format == FileFormat::AsLoaded ? ExportFilterFor(impl_->loaded.filter, impl_->loaded.family)
-                                                        : FilterName(format);
+    std::string filter = format == FileFormat::AsLoaded
+                             ? ExportFilterFor(impl_->loaded.filter, impl_->loaded.family)
+                             : FilterName(format);
     OUString url = FileUrl(hostPath);
     s.Call("storing " + hostPath, [&] {
         Sequence<css::beans::PropertyValue> arguments(2);
         arguments[0] = Property("FilterName", Any(Utf8ToOU(filter)));
         arguments[1] = Property("Overwrite", Any(true));
-        Reference<css::frame::XStorable>(impl_->component, UNO_QUERY_THROW)->storeToURL(url, arguments);
+        Reference<css::frame::XStorable>(impl_->component, UNO_QUERY_THROW)
+            ->storeToURL(url, arguments);
         return 0;
     });
-    bool compound = filter == "MS Word 97" || filter == "MS Excel 97" || filter == "MS PowerPoint 97";
+    bool compound =
+        filter == "MS Word 97" || filter == "MS Excel 97" || filter == "MS PowerPoint 97";
     if (compound && impl_->summary) {
         try {
             WriteSummary(hostPath, *impl_->summary);
         } catch (const std::exception& e) {
-            throw DocumentServiceError("the summary information of " + hostPath + " could not be written: " +
-                                       e.what());
+            throw DocumentServiceError("the summary information of " + hostPath +
+                                       " could not be written: " + e.what());
         }
     }
 }

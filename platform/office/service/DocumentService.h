@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "DocumentModel.h"
+#include "office/DocumentModel.h"
 
 namespace office {
 
@@ -55,7 +55,8 @@ class OfficeDocument {
     // Applies the changes (see Diff) and stores the document at hostPath in format.
     // Throws DocumentServiceError; a failed apply leaves nothing stored and the
     // document closed unchanged in the office (it is loaded again for the next save).
-    void Save(const Changes& changes, const std::string& hostPath, FileFormat format = FileFormat::AsLoaded);
+    void Save(const Changes& changes, const std::string& hostPath,
+              FileFormat format = FileFormat::AsLoaded);
 
     void Close();
 

@@ -1,4 +1,4 @@
-#include "OfficeProcess.h"
+#include "office/service/OfficeProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,7 +18,8 @@ namespace office {
 namespace {
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void ExecChild(pid_t parent, const char* program, char* const* argv, char* const* envp, int logFd) {
+[[noreturn]] void ExecChild(pid_t parent, const char* program, char* const* argv, char* const* envp,
+                            int logFd) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);  // the parent ended before the line above
     int nullFd = open("/dev/null", O_RDONLY);
@@ -47,7 +48,8 @@ OfficeSupervisor::~OfficeSupervisor() {
 }
 
 pid_t OfficeSupervisor::Start(const std::string& program, const std::vector<std::string>& arguments,
-                              const std::vector<std::string>& environment, const std::string& logFile) {
+                              const std::vector<std::string>& environment,
+                              const std::string& logFile) {
     // Everything the child needs is prepared here: after fork it may not allocate.
     std::vector<std::string> args{program};
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -58,9 +60,9 @@ pid_t OfficeSupervisor::Start(const std::string& program, const std::vector<std:
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
         std::string name = entry.substr(0, entry.find('='));
-        bool replaced = std::any_of(environment.begin(), environment.end(), [&](const std::string& s) {
-            return s.compare(0, name.size() + 1, name + "=") == 0;
-        });
+        bool replaced = std::any_of(
+            environment.begin(), environment.end(),
+            [&](const std::string& s) { return s.compare(0, name.size() + 1, name + "=") == 0; });
         if (!replaced) env.push_back(entry);
     }
     env.insert(env.end(), environment.begin(), environment.end());
@@ -82,11 +84,13 @@ pid_t OfficeSupervisor::Start(const std::string& program, const std::vector<std:
     taskDone_.wait(lock, [&] { return !task_; });
     lock.unlock();
     if (logFd >= 0) close(logFd);
-    if (pid < 0) throw std::runtime_error(std::string("cannot start the office: ") + std::strerror(error));
+    if (pid < 0)
+        throw std::runtime_error(std::string("cannot start the office: ") + std::strerror(error));
     return pid;
 }
 
-OfficeSupervisor::Deadline::Deadline(OfficeSupervisor& supervisor, pid_t pid, std::chrono::milliseconds limit)
+OfficeSupervisor::Deadline::Deadline(OfficeSupervisor& supervisor, pid_t pid,
+                                     std::chrono::milliseconds limit)
     : supervisor_(supervisor) {
     std::lock_guard lock(supervisor_.mutex_);
     id_ = supervisor_.nextId_++;

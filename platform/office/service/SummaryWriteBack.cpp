@@ -1,11 +1,11 @@
-#include "SummaryWriteBack.h"
+#include "office/service/SummaryWriteBack.h"
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-#include "CompoundFile.h"
-#include "CompoundFileWriter.h"
+#include "ole/storage/CompoundFile.h"
+#include "ole/storage/CompoundFileWriter.h"
 
 namespace office {
 
@@ -17,10 +17,13 @@ std::string ReadWholeFile(const std::string& hostPath) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Narrow(const std::u16string& name) { return std::string(name.begin(), name.end()); }
+std::string Narrow(const std::u16string& name) {
+    return std::string(name.begin(), name.end());
+}
 
 // Copies every storage and stream under path into writer.
-void CopyTree(const ole::CompoundFile& file, const std::string& path, ole::CompoundFileWriter& writer) {
+void CopyTree(const ole::CompoundFile& file, const std::string& path,
+              ole::CompoundFileWriter& writer) {
     for (const ole::StorageItem& item : file.List(path)) {
         std::string itemPath = path.empty() ? Narrow(item.name) : path + "/" + Narrow(item.name);
         if (item.isStorage) {
@@ -54,8 +57,9 @@ void WriteSummary(const std::string& hostPath, const Summary& summary) {
     writer.AddStream(ole::kSummaryInformationStream,
                      section.codePage == ole::kCodePageUtf16
                          ? summary.stream
-                         : ole::BuildPropertySetStream(ole::kSummaryInformationFmtid, section.values,
-                                                       section.codePage ? section.codePage : ole::kCodePageLatin1));
+                         : ole::BuildPropertySetStream(
+                               ole::kSummaryInformationFmtid, section.values,
+                               section.codePage ? section.codePage : ole::kCodePageLatin1));
     std::string bytes = writer.Build();
     std::string temporary = hostPath + ".summary";
     {

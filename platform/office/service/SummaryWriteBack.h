@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "PropertySet.h"
+#include "ole/storage/PropertySet.h"
 
 namespace office {
 

@@ -1,6 +1,7 @@
 // Spreadsheets: per sheet the cells holding text constants (formulas and numbers are
 // not text), the shapes of its draw page, and the parts of its page style's header
 // and footer.
+#include <algorithm>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -14,9 +15,8 @@
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
-#include <algorithm>
 
-#include "Walk.h"
+#include "office/service/walker/Walk.h"
 
 namespace walker {
 
@@ -31,12 +31,14 @@ constexpr std::u16string_view kLineBreak = u"\n";
 
 void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber, Walk& walk) {
     Reference<css::sheet::XCellRangesQuery> query(sheet, UNO_QUERY_THROW);
-    Reference<css::sheet::XSheetCellRanges> ranges = query->queryContentCells(css::sheet::CellFlags::STRING);
+    Reference<css::sheet::XSheetCellRanges> ranges =
+        query->queryContentCells(css::sheet::CellFlags::STRING);
     Reference<css::container::XEnumeration> cells = ranges->getCells()->createEnumeration();
     std::size_t first = walk.document.stories.size();
     while (cells->hasMoreElements()) {
         Reference<css::uno::XInterface> cell(cells->nextElement(), UNO_QUERY);
-        css::table::CellAddress address = Reference<css::sheet::XCellAddressable>(cell, UNO_QUERY_THROW)->getCellAddress();
+        css::table::CellAddress address =
+            Reference<css::sheet::XCellAddressable>(cell, UNO_QUERY_THROW)->getCellAddress();
         office::Story story;
         story.kind = office::StoryKind::Cell;
         story.container = sheetNumber;
@@ -44,7 +46,8 @@ void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber,
         story.column = address.Column + 1;
         story.id = "cell." + std::to_string(sheetNumber) + "." + std::to_string(story.row) + "." +
                    std::to_string(story.column);
-        walk.AddStory(std::move(story), Reference<css::text::XText>(cell, UNO_QUERY), kLineBreak, false);
+        walk.AddStory(std::move(story), Reference<css::text::XText>(cell, UNO_QUERY), kLineBreak,
+                      false);
     }
     // The query gives blocks of cells; the stand-in walks rows from top to bottom.
     std::sort(walk.document.stories.begin() + first, walk.document.stories.end(),
@@ -54,12 +57,13 @@ void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber,
 }
 
 void AddPageSetupTexts(const Reference<css::lang::XComponent>& document,
-                       const Reference<css::beans::XPropertySet>& sheet, int sheetNumber, Walk& walk) {
+                       const Reference<css::beans::XPropertySet>& sheet, int sheetNumber,
+                       Walk& walk) {
     OUString styleName;
     sheet->getPropertyValue(Ascii("PageStyle")) >>= styleName;
     Reference<css::style::XStyleFamiliesSupplier> families(document, UNO_QUERY_THROW);
-    Reference<css::container::XNameAccess> styles(families->getStyleFamilies()->getByName(Ascii("PageStyles")),
-                                                  UNO_QUERY_THROW);
+    Reference<css::container::XNameAccess> styles(
+        families->getStyleFamilies()->getByName(Ascii("PageStyles")), UNO_QUERY_THROW);
     if (!styles->hasByName(styleName)) return;
     Reference<css::beans::XPropertySet> style(styles->getByName(styleName), UNO_QUERY_THROW);
     struct Kind {
@@ -70,14 +74,17 @@ void AddPageSetupTexts(const Reference<css::lang::XComponent>& document,
         const char* id;
     };
     const Kind kinds[] = {
-        {office::StoryKind::Header, "HeaderIsOn", "RightPageHeaderContent", "LeftPageHeaderContent", "hdr"},
-        {office::StoryKind::Footer, "FooterIsOn", "RightPageFooterContent", "LeftPageFooterContent", "ftr"},
+        {office::StoryKind::Header, "HeaderIsOn", "RightPageHeaderContent", "LeftPageHeaderContent",
+         "hdr"},
+        {office::StoryKind::Footer, "FooterIsOn", "RightPageFooterContent", "LeftPageFooterContent",
+         "ftr"},
     };
     for (const Kind& k : kinds) {
         bool on = false;
         style->getPropertyValue(Ascii(k.on)) >>= on;
         if (!on) continue;
-        Reference<css::sheet::XHeaderFooterContent> content(style->getPropertyValue(Ascii(k.content)), UNO_QUERY);
+        Reference<css::sheet::XHeaderFooterContent> content(
+            style->getPropertyValue(Ascii(k.content)), UNO_QUERY);
         if (!content.is()) continue;
         const std::pair<office::HeaderPart, Reference<css::text::XText>> parts[] = {
             {office::HeaderPart::Left, content->getLeftText()},
@@ -115,13 +122,13 @@ void WalkSpreadsheet(const Reference<css::lang::XComponent>& document, Walk& wal
         int number = i + 1;
         bool visible = true;
         props->getPropertyValue(Ascii("IsVisible")) >>= visible;
-        walk.document.containers.push_back(
-            office::Container{ToU16(spreadsheet->getSheets()->getElementNames()[i]), !visible, false, false});
+        walk.document.containers.push_back(office::Container{
+            ToU16(spreadsheet->getSheets()->getElementNames()[i]), !visible, false, false});
         AddCells(sheet, number, walk);
         Reference<css::drawing::XDrawPageSupplier> drawing(sheet, UNO_QUERY);
         if (drawing.is())
-            walk.AddShapes(Reference<css::drawing::XShapes>(drawing->getDrawPage(), UNO_QUERY), number,
-                           "shape." + std::to_string(number) + ".", {}, false);
+            walk.AddShapes(Reference<css::drawing::XShapes>(drawing->getDrawPage(), UNO_QUERY),
+                           number, "shape." + std::to_string(number) + ".", {}, false);
         AddPageSetupTexts(document, props, number, walk);
     }
 }

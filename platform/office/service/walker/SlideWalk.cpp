@@ -3,7 +3,7 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 
-#include "Walk.h"
+#include "office/service/walker/Walk.h"
 
 namespace walker {
 
@@ -18,7 +18,8 @@ void WalkPresentation(const Reference<css::lang::XComponent>& document, Walk& wa
         int number = i + 1;
         Reference<css::drawing::XShapes> shapes(slides->getByIndex(i), UNO_QUERY);
         std::u16string name;
-        if (Reference<css::container::XNamed> named{shapes, UNO_QUERY}; named.is()) name = ToU16(named->getName());
+        if (Reference<css::container::XNamed> named{shapes, UNO_QUERY}; named.is())
+            name = ToU16(named->getName());
         walk.document.containers.push_back(office::Container{name, false, false, false});
         walk.AddShapes(shapes, number, "shape." + std::to_string(number) + ".", {}, false);
     }

@@ -12,7 +12,7 @@
 #include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 
-#include "Walk.h"
+#include "office/service/walker/Walk.h"
 
 namespace walker {
 
@@ -22,7 +22,8 @@ using rtl::OUString;
 
 namespace {
 
-bool BoolProperty(const Reference<css::beans::XPropertySet>& props, const char* name, bool fallback) {
+bool BoolProperty(const Reference<css::beans::XPropertySet>& props, const char* name,
+                  bool fallback) {
     try {
         bool value = fallback;
         props->getPropertyValue(Ascii(name)) >>= value;
@@ -32,7 +33,8 @@ bool BoolProperty(const Reference<css::beans::XPropertySet>& props, const char* 
     }
 }
 
-Reference<css::text::XText> TextProperty(const Reference<css::beans::XPropertySet>& props, const char* name) {
+Reference<css::text::XText> TextProperty(const Reference<css::beans::XPropertySet>& props,
+                                         const char* name) {
     try {
         return Reference<css::text::XText>(props->getPropertyValue(Ascii(name)), UNO_QUERY);
     } catch (const css::uno::Exception&) {
@@ -54,8 +56,10 @@ void AddHeadersFooters(Walk& walk, const Reference<css::beans::XPropertySet>& st
         const char* id;
     };
     const Kind kinds[] = {
-        {office::StoryKind::Header, "HeaderIsOn", "HeaderIsShared", "HeaderText", "HeaderTextFirst", "HeaderTextLeft", "hdr"},
-        {office::StoryKind::Footer, "FooterIsOn", "FooterIsShared", "FooterText", "FooterTextFirst", "FooterTextLeft", "ftr"},
+        {office::StoryKind::Header, "HeaderIsOn", "HeaderIsShared", "HeaderText", "HeaderTextFirst",
+         "HeaderTextLeft", "hdr"},
+        {office::StoryKind::Footer, "FooterIsOn", "FooterIsShared", "FooterText", "FooterTextFirst",
+         "FooterTextLeft", "ftr"},
     };
     bool firstOwn = !BoolProperty(style, "FirstIsShared", true);
     container.differentFirstPage = firstOwn;
@@ -66,10 +70,12 @@ void AddHeadersFooters(Walk& walk, const Reference<css::beans::XPropertySet>& st
         auto add = [&](const char* property, office::HeaderFooterIndex index) {
             office::Story story;
             story.kind = k.kind;
-            story.id = std::string(k.id) + "." + std::to_string(section) + "." + std::to_string(static_cast<int>(index));
+            story.id = std::string(k.id) + "." + std::to_string(section) + "." +
+                       std::to_string(static_cast<int>(index));
             story.container = section;
             story.headerFooter = index;
-            walk.AddStory(std::move(story), TextProperty(style, property), office::kParagraphEndText, true);
+            walk.AddStory(std::move(story), TextProperty(style, property),
+                          office::kParagraphEndText, true);
         };
         add(k.primary, office::HeaderFooterIndex::Primary);
         if (firstOwn) add(k.first, office::HeaderFooterIndex::FirstPage);
@@ -79,13 +85,14 @@ void AddHeadersFooters(Walk& walk, const Reference<css::beans::XPropertySet>& st
 
 void AddPageStyles(const Reference<css::lang::XComponent>& document, Walk& walk) {
     Reference<css::style::XStyleFamiliesSupplier> families(document, UNO_QUERY_THROW);
-    Reference<css::container::XIndexAccess> styles(families->getStyleFamilies()->getByName(Ascii("PageStyles")),
-                                                   UNO_QUERY_THROW);
+    Reference<css::container::XIndexAccess> styles(
+        families->getStyleFamilies()->getByName(Ascii("PageStyles")), UNO_QUERY_THROW);
     int section = 0;
     for (sal_Int32 i = 0; i < styles->getCount(); ++i) {
         Reference<css::style::XStyle> style(styles->getByIndex(i), UNO_QUERY);
         if (!style.is() || !style->isInUse()) continue;
-        walk.document.containers.push_back(office::Container{ToU16(style->getName()), false, false, false});
+        walk.document.containers.push_back(
+            office::Container{ToU16(style->getName()), false, false, false});
         AddHeadersFooters(walk, Reference<css::beans::XPropertySet>(style, UNO_QUERY), ++section);
     }
 }
@@ -98,7 +105,8 @@ void AddFootnotes(const Reference<css::lang::XComponent>& document, Walk& walk) 
         office::Story story;
         story.kind = office::StoryKind::Footnote;
         story.id = "fn." + std::to_string(i);
-        walk.AddStory(std::move(story), Reference<css::text::XText>(notes->getByIndex(i), UNO_QUERY),
+        walk.AddStory(std::move(story),
+                      Reference<css::text::XText>(notes->getByIndex(i), UNO_QUERY),
                       office::kParagraphEndText, true);
     }
 }
@@ -113,7 +121,8 @@ void AddFrames(const Reference<css::lang::XComponent>& document, Walk& walk) {
         office::Story story;
         story.kind = office::StoryKind::TextFrame;
         story.id = "frame." + std::to_string(i);
-        if (Reference<css::container::XNamed> named{frame, UNO_QUERY}; named.is()) story.name = ToU16(named->getName());
+        if (Reference<css::container::XNamed> named{frame, UNO_QUERY}; named.is())
+            story.name = ToU16(named->getName());
         walk.AddStory(std::move(story), frame->getText(), office::kParagraphEndText, true);
     }
 }
@@ -132,7 +141,8 @@ void WalkTextDocument(const Reference<css::lang::XComponent>& document, Walk& wa
     AddFrames(document, walk);
     Reference<css::drawing::XDrawPageSupplier> drawing(document, UNO_QUERY);
     if (drawing.is())
-        walk.AddShapes(Reference<css::drawing::XShapes>(drawing->getDrawPage(), UNO_QUERY), 0, "shape.", {}, false);
+        walk.AddShapes(Reference<css::drawing::XShapes>(drawing->getDrawPage(), UNO_QUERY), 0,
+                       "shape.", {}, false);
 }
 
 }  // namespace walker

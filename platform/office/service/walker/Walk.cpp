@@ -1,4 +1,4 @@
-#include "Walk.h"
+#include "office/service/walker/Walk.h"
 
 #include <com/sun/star/awt/FontSlant.hpp>
 #include <com/sun/star/awt/FontWeight.hpp>
@@ -26,10 +26,13 @@ std::u16string ToU16(const OUString& s) {
 }
 
 OUString ToOU(std::u16string_view s) {
-    return OUString(reinterpret_cast<const sal_Unicode*>(s.data()), static_cast<sal_Int32>(s.size()));
+    return OUString(reinterpret_cast<const sal_Unicode*>(s.data()),
+                    static_cast<sal_Int32>(s.size()));
 }
 
-OUString Ascii(const char* s) { return OUString::createFromAscii(s); }
+OUString Ascii(const char* s) {
+    return OUString::createFromAscii(s);
+}
 
 bool Supports(const Reference<css::uno::XInterface>& object, const char* service) {
     Reference<css::lang::XServiceInfo> info(object, UNO_QUERY);
@@ -60,11 +63,13 @@ void WriteFormat(const Reference<css::beans::XPropertySet>& props, const office:
     if (format.size > 0 && (!before || before->size != format.size))
         props->setPropertyValue(Ascii("CharHeight"), Any(static_cast<float>(format.size)));
     if (!before || before->bold != format.bold)
-        props->setPropertyValue(Ascii("CharWeight"), Any(format.bold ? css::awt::FontWeight::BOLD
-                                                                      : css::awt::FontWeight::NORMAL));
+        props->setPropertyValue(
+            Ascii("CharWeight"),
+            Any(format.bold ? css::awt::FontWeight::BOLD : css::awt::FontWeight::NORMAL));
     if (!before || before->italic != format.italic)
-        props->setPropertyValue(Ascii("CharPosture"),
-                                Any(format.italic ? css::awt::FontSlant_ITALIC : css::awt::FontSlant_NONE));
+        props->setPropertyValue(
+            Ascii("CharPosture"),
+            Any(format.italic ? css::awt::FontSlant_ITALIC : css::awt::FontSlant_NONE));
 }
 
 namespace {
@@ -72,9 +77,12 @@ namespace {
 // The row number of a table cell name ("B12" -> 12; "A1.2.1" of a split cell -> 1).
 int RowOfCellName(const OUString& name) {
     sal_Int32 i = 0;
-    while (i < name.getLength() && ((name[i] >= 'A' && name[i] <= 'Z') || (name[i] >= 'a' && name[i] <= 'z'))) ++i;
+    while (i < name.getLength() &&
+           ((name[i] >= 'A' && name[i] <= 'Z') || (name[i] >= 'a' && name[i] <= 'z')))
+        ++i;
     int row = 0;
-    while (i < name.getLength() && name[i] >= '0' && name[i] <= '9') row = row * 10 + (name[i++] - '0');
+    while (i < name.getLength() && name[i] >= '0' && name[i] <= '9')
+        row = row * 10 + (name[i++] - '0');
     return row;
 }
 
@@ -95,7 +103,8 @@ office::Run Structural(office::RunKind kind, std::u16string_view text) {
 bool IsFontwork(const Reference<css::drawing::XShape>& shape) {
     Reference<css::beans::XPropertySet> props(shape, UNO_QUERY);
     Sequence<css::beans::PropertyValue> geometry;
-    if (!props.is() || !(props->getPropertyValue(Ascii("CustomShapeGeometry")) >>= geometry)) return false;
+    if (!props.is() || !(props->getPropertyValue(Ascii("CustomShapeGeometry")) >>= geometry))
+        return false;
     for (const auto& item : geometry) {
         if (item.Name != "TextPath") continue;
         Sequence<css::beans::PropertyValue> path;
@@ -116,7 +125,8 @@ int OfficeShapeType(const OUString& type) {
     if (type == "com.sun.star.drawing.GraphicObjectShape" ||
         type == "com.sun.star.presentation.GraphicObjectShape")
         return 13;
-    if (type == "com.sun.star.drawing.LineShape" || type == "com.sun.star.drawing.ConnectorShape") return 9;
+    if (type == "com.sun.star.drawing.LineShape" || type == "com.sun.star.drawing.ConnectorShape")
+        return 9;
     if (type == "com.sun.star.drawing.OLE2Shape" || type == "com.sun.star.presentation.OLE2Shape" ||
         type == "com.sun.star.presentation.ChartShape")
         return 7;
@@ -127,7 +137,8 @@ int OfficeShapeType(const OUString& type) {
 }  // namespace
 
 void Walk::AddPortion(office::Story& story, const Reference<css::text::XText>& text,
-                      const Reference<css::text::XTextRange>& range, std::string origin, bool keepsFormat) {
+                      const Reference<css::text::XTextRange>& range, std::string origin,
+                      bool keepsFormat) {
     office::Run run;
     run.text = ToU16(range->getString());
     run.format = ReadFormat(Reference<css::beans::XPropertySet>(range, UNO_QUERY));
@@ -136,22 +147,26 @@ void Walk::AddPortion(office::Story& story, const Reference<css::text::XText>& t
     story.runs.push_back(std::move(run));
 }
 
-void Walk::AddTable(office::Story& story, const Reference<css::uno::XInterface>& table, const std::string& prefix,
-                    bool keepsFormat) {
+void Walk::AddTable(office::Story& story, const Reference<css::uno::XInterface>& table,
+                    const std::string& prefix, bool keepsFormat) {
     Reference<css::text::XTextTable> t(table, UNO_QUERY);
     Sequence<OUString> names = t->getCellNames();
     for (sal_Int32 i = 0; i < names.getLength(); ++i) {
         Reference<css::text::XText> cellText(t->getCellByName(names[i]), UNO_QUERY);
         if (!cellText.is()) continue;
-        std::string cellPrefix = prefix + rtl::OUStringToOString(names[i], RTL_TEXTENCODING_UTF8).getStr() + "/";
+        std::string cellPrefix =
+            prefix + rtl::OUStringToOString(names[i], RTL_TEXTENCODING_UTF8).getStr() + "/";
         AddParagraphs(story, cellText, cellPrefix, office::kParagraphEndText, true, keepsFormat);
-        bool rowEnds = i + 1 == names.getLength() || RowOfCellName(names[i + 1]) != RowOfCellName(names[i]);
-        if (rowEnds) story.runs.push_back(Structural(office::RunKind::CellEnd, office::kCellEndText));
+        bool rowEnds =
+            i + 1 == names.getLength() || RowOfCellName(names[i + 1]) != RowOfCellName(names[i]);
+        if (rowEnds)
+            story.runs.push_back(Structural(office::RunKind::CellEnd, office::kCellEndText));
     }
 }
 
-void Walk::AddParagraphs(office::Story& story, const Reference<css::text::XText>& text, const std::string& prefix,
-                         std::u16string_view paragraphEnd, bool inCell, bool keepsFormat) {
+void Walk::AddParagraphs(office::Story& story, const Reference<css::text::XText>& text,
+                         const std::string& prefix, std::u16string_view paragraphEnd, bool inCell,
+                         bool keepsFormat) {
     Reference<css::container::XEnumerationAccess> access(text, UNO_QUERY);
     if (!access.is()) return;
     Reference<css::container::XEnumeration> paragraphs = access->createEnumeration();
@@ -170,9 +185,11 @@ void Walk::AddParagraphs(office::Story& story, const Reference<css::text::XText>
                 Reference<css::text::XTextRange> range(portions->nextElement(), UNO_QUERY);
                 // Only text portions: page-break markers, fields, anchors and bookmarks are
                 // left out, so they cannot shift the ids of the runs after them.
-                if (!range.is() || !IsTextPortion(Reference<css::beans::XPropertySet>(range, UNO_QUERY)))
+                if (!range.is() ||
+                    !IsTextPortion(Reference<css::beans::XPropertySet>(range, UNO_QUERY)))
                     continue;
-                AddPortion(story, text, range, paragraphId + "." + std::to_string(k++), keepsFormat);
+                AddPortion(story, text, range, paragraphId + "." + std::to_string(k++),
+                           keepsFormat);
             }
         }
         story.runs.push_back(Structural(office::RunKind::ParagraphEnd, paragraphEnd));
@@ -187,7 +204,8 @@ office::Story& Walk::AddStory(office::Story story, const Reference<css::text::XT
         AddParagraphs(story, text, story.id + "/", paragraphEnd, false, keepsFormat);
         // Only a word processor's story ends in a paragraph mark.
         if (document.family != office::Family::Text)
-            if (!story.runs.empty() && story.runs.back().kind == office::RunKind::ParagraphEnd) story.runs.pop_back();
+            if (!story.runs.empty() && story.runs.back().kind == office::RunKind::ParagraphEnd)
+                story.runs.pop_back();
         bool hasRun = false;
         for (const auto& run : story.runs) hasRun = hasRun || !run.origin.empty();
         if (!hasRun) storyTexts[story.id] = text;
@@ -196,28 +214,31 @@ office::Story& Walk::AddStory(office::Story story, const Reference<css::text::XT
     return document.stories.back();
 }
 
-void Walk::AddShapes(const Reference<css::drawing::XShapes>& shapes, int container, const std::string& idPrefix,
-                     const std::string& parent, bool keepsFormat) {
+void Walk::AddShapes(const Reference<css::drawing::XShapes>& shapes, int container,
+                     const std::string& idPrefix, const std::string& parent, bool keepsFormat) {
     if (!shapes.is()) return;
-    std::u16string_view paragraphEnd =
-        document.family == office::Family::Spreadsheet ? std::u16string_view(u"\n") : office::kParagraphEndText;
+    std::u16string_view paragraphEnd = document.family == office::Family::Spreadsheet
+                                           ? std::u16string_view(u"\n")
+                                           : office::kParagraphEndText;
     for (sal_Int32 i = 0; i < shapes->getCount(); ++i) {
         Reference<css::drawing::XShape> shape(shapes->getByIndex(i), UNO_QUERY);
-        if (!shape.is() || Supports(shape, "com.sun.star.text.TextFrame")) continue;  // frames are walked apart
+        if (!shape.is() || Supports(shape, "com.sun.star.text.TextFrame"))
+            continue;  // frames are walked apart
         office::Story story;
         story.kind = office::StoryKind::Shape;
         story.id = idPrefix + std::to_string(i);
         story.container = container;
         story.parent = parent;
-        if (Reference<css::container::XNamed> named{shape, UNO_QUERY}; named.is()) story.name = ToU16(named->getName());
+        if (Reference<css::container::XNamed> named{shape, UNO_QUERY}; named.is())
+            story.name = ToU16(named->getName());
         OUString type = Reference<css::drawing::XShapeDescriptor>(shape, UNO_QUERY)->getShapeType();
         story.shapeType = OfficeShapeType(type);
         if (story.shapeType == 6) {
             story.hasText = false;
             std::string groupId = story.id;
             AddStory(std::move(story), nullptr, paragraphEnd, keepsFormat);
-            AddShapes(Reference<css::drawing::XShapes>(shape, UNO_QUERY), container, groupId + ".", groupId,
-                      keepsFormat);
+            AddShapes(Reference<css::drawing::XShapes>(shape, UNO_QUERY), container, groupId + ".",
+                      groupId, keepsFormat);
             continue;
         }
         if (type == "com.sun.star.drawing.CustomShape" && IsFontwork(shape)) {
@@ -225,7 +246,8 @@ void Walk::AddShapes(const Reference<css::drawing::XShapes>& shapes, int contain
             story.shapeType = 15;
         }
         Reference<css::text::XText> text(shape, UNO_QUERY);
-        bool hasText = text.is() && story.shapeType != 19 && story.shapeType != 13 && story.shapeType != 7;
+        bool hasText =
+            text.is() && story.shapeType != 19 && story.shapeType != 13 && story.shapeType != 7;
         story.hasText = hasText;
         AddStory(std::move(story), hasText ? text : nullptr, paragraphEnd, keepsFormat);
     }

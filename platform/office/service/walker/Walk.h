@@ -14,7 +14,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "DocumentModel.h"
+#include "office/DocumentModel.h"
 
 namespace walker {
 
@@ -26,8 +26,8 @@ struct Portion {
     Reference<css::text::XText> text;        // the text that holds it
     Reference<css::text::XTextRange> range;  // the portion itself
     office::CharFormat format;               // as loaded
-    bool keepsFormat = true;  // false where replacing the text drops its formatting
-    int order = 0;            // walk order, so the apply can go from the last run to the first
+    bool keepsFormat = true;                 // false where replacing the text drops its formatting
+    int order = 0;  // walk order, so the apply can go from the last run to the first
 };
 
 class Walk {
@@ -48,16 +48,18 @@ class Walk {
                             std::u16string_view paragraphEnd, bool keepsFormat);
 
     // Adds the shapes of a draw page or group, groups with their members.
-    void AddShapes(const Reference<css::drawing::XShapes>& shapes, int container, const std::string& idPrefix,
-                   const std::string& parent, bool keepsFormat);
+    void AddShapes(const Reference<css::drawing::XShapes>& shapes, int container,
+                   const std::string& idPrefix, const std::string& parent, bool keepsFormat);
 
   private:
-    void AddParagraphs(office::Story& story, const Reference<css::text::XText>& text, const std::string& prefix,
-                       std::u16string_view paragraphEnd, bool inCell, bool keepsFormat);
-    void AddTable(office::Story& story, const Reference<css::uno::XInterface>& table, const std::string& prefix,
-                  bool keepsFormat);
+    void AddParagraphs(office::Story& story, const Reference<css::text::XText>& text,
+                       const std::string& prefix, std::u16string_view paragraphEnd, bool inCell,
+                       bool keepsFormat);
+    void AddTable(office::Story& story, const Reference<css::uno::XInterface>& table,
+                  const std::string& prefix, bool keepsFormat);
     void AddPortion(office::Story& story, const Reference<css::text::XText>& text,
-                    const Reference<css::text::XTextRange>& range, std::string origin, bool keepsFormat);
+                    const Reference<css::text::XTextRange>& range, std::string origin,
+                    bool keepsFormat);
 
     bool keepPortions_;
     int order_ = 0;

@@ -3,6 +3,9 @@
 //   execute({Command "apply", Document, Request})  -> applies the changes (JSON), gives a summary
 // Only text crosses the pipe, and it is JSON whose strings escape unpaired surrogates,
 // so any text of the document crosses exactly and never breaks the connection.
+#include <uno/lbnames.h>
+
+#include <algorithm>
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
@@ -17,12 +20,10 @@
 #include <cppuhelper/implbase2.hxx>
 #include <cppuhelper/implementationentry.hxx>
 #include <cppuhelper/supportsservice.hxx>
-#include <uno/lbnames.h>
-#include <algorithm>
 #include <set>
 
-#include "Json.h"
-#include "Walk.h"
+#include "office/Json.h"
+#include "office/service/walker/Walk.h"
 
 namespace walker {
 
@@ -34,11 +35,6 @@ using rtl::OUString;
 namespace {
 
 constexpr char kImplementationName[] = "org.tavilo.office.DocumentWalker";
-
-// Character settings that replacing text loses outside text documents and that the
-// model does not carry: they are read before and put back after.
-const char* const kKeptProperties[] = {"CharColor", "CharUnderline", "CharStrikeout", "CharContoured",
-                                       "CharShadowed", "CharEscapement", "CharEscapementHeight"};
 
 struct ApplyError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -64,50 +60,46 @@ void MoveRight(const Reference<css::text::XTextCursor>& cursor, std::size_t coun
     }
 }
 
-void MoveLeft(const Reference<css::text::XTextCursor>& cursor, std::size_t count) {
-    while (count > 0) {
-        auto step = static_cast<sal_Int16>(std::min<std::size_t>(count, 0x7FFF));
-        cursor->goLeft(step, false);
-        count -= step;
-    }
+// A cursor at the start of range, moved right by offset characters.
+Reference<css::text::XTextCursor> CursorAt(const Reference<css::text::XText>& text,
+                                           const Reference<css::text::XTextRange>& start,
+                                           std::size_t offset) {
+    Reference<css::text::XTextCursor> cursor = text->createTextCursorByRange(start);
+    MoveRight(cursor, offset, false);
+    return cursor;
 }
 
-// Replaces the text of range by the pieces and gives each piece its format. Where the
-// office keeps the run's formatting on new text, only what differs from before is
-// set; elsewhere every piece gets its whole format and the kept settings back.
-void WritePieces(const Reference<css::text::XText>& text, const Reference<css::text::XTextRange>& range,
-                 const std::vector<office::Run>& pieces, const office::CharFormat* before, bool keepsFormat) {
+// Replaces the text of range by the pieces, each in its format. The new text goes in
+// after the run's first character, so it takes on every setting of the run (as a word
+// processor gives replaced text the format of the first replaced character; writing
+// over the whole run would give it the settings of the text around it instead), then
+// the old characters go; only the settings that differ from before are set.
+void WritePieces(const Reference<css::text::XText>& text,
+                 const Reference<css::text::XTextRange>& range,
+                 const std::vector<office::Run>& pieces, const office::CharFormat* before) {
     std::u16string all;
     for (const auto& piece : pieces) all += piece.text;
-    Reference<css::text::XTextCursor> cursor = text->createTextCursorByRange(range);
-    std::vector<std::pair<const char*, Any>> kept;
-    if (!keepsFormat) {
-        Reference<css::beans::XPropertySet> props(cursor, UNO_QUERY);
-        for (const char* name : kKeptProperties) {
-            try {
-                kept.emplace_back(name, props->getPropertyValue(Ascii(name)));
-            } catch (const css::uno::Exception&) {
-            }
-        }
-    }
-    cursor->setString(ToOU(all));
-    if (all.empty()) return;
-    // Some texts leave the cursor on the new text, others after it.
-    if (ToU16(cursor->getString()) == all) {
-        cursor->collapseToStart();
+    std::size_t oldLength = ToU16(range->getString()).size();
+    // Edits happen only after this point, so it stays where the run starts.
+    Reference<css::text::XTextRange> start(text->createTextCursorByRange(range->getStart()),
+                                           UNO_QUERY);
+    if (oldLength == 0 || all.empty()) {
+        Reference<css::text::XTextCursor> whole = text->createTextCursorByRange(range);
+        whole->setString(ToOU(all));
+        before = nullptr;  // the new text has the settings of its neighbours
     } else {
-        cursor->collapseToEnd();
-        MoveLeft(cursor, all.size());
+        CursorAt(text, start, 1)->setString(ToOU(all));
+        Reference<css::text::XTextCursor> first = CursorAt(text, start, 0);
+        MoveRight(first, 1, true);
+        first->setString(OUString());
+        Reference<css::text::XTextCursor> rest = CursorAt(text, start, all.size());
+        MoveRight(rest, oldLength - 1, true);
+        rest->setString(OUString());
     }
+    Reference<css::text::XTextCursor> cursor = CursorAt(text, start, 0);
     for (const auto& piece : pieces) {
         MoveRight(cursor, piece.text.size(), true);
-        Reference<css::beans::XPropertySet> props(cursor, UNO_QUERY);
-        if (keepsFormat) {
-            WriteFormat(props, piece.format, before);
-        } else {
-            for (const auto& [name, value] : kept) props->setPropertyValue(Ascii(name), value);
-            WriteFormat(props, piece.format, nullptr);
-        }
+        WriteFormat(Reference<css::beans::XPropertySet>(cursor, UNO_QUERY), piece.format, before);
         cursor->collapseToEnd();
     }
 }
@@ -122,34 +114,41 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
     std::vector<std::pair<const Portion*, const office::RunChange*>> runs;
     for (const auto& change : changes.runs) {
         auto it = walk.portions.find(change.origin);
-        if (it == walk.portions.end()) throw ApplyError("no run " + change.origin + " in the document");
+        if (it == walk.portions.end())
+            throw ApplyError("no run " + change.origin + " in the document");
         if (ToU16(it->second.range->getString()) != change.oldText)
-            throw ApplyError("the run " + change.origin + " does not hold the text it was loaded with");
+            throw ApplyError("the run " + change.origin +
+                             " does not hold the text it was loaded with");
         runs.emplace_back(&it->second, &change);
     }
     for (const auto& change : changes.stories)
-        if (!walk.storyTexts.count(change.story)) throw ApplyError("no empty story " + change.story);
+        if (!walk.storyTexts.count(change.story))
+            throw ApplyError("no empty story " + change.story);
 
     // From the last run to the first: in some texts a change moves the runs after it.
-    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first->order > b.first->order; });
+    std::sort(runs.begin(), runs.end(),
+              [](const auto& a, const auto& b) { return a.first->order > b.first->order; });
     std::set<std::string> touched;
     for (const auto& [portion, change] : runs) {
-        WritePieces(portion->text, portion->range, change->pieces, &portion->format, portion->keepsFormat);
+        WritePieces(portion->text, portion->range, change->pieces, &portion->format);
         touched.insert(change->origin.substr(0, change->origin.find('/')));
     }
     for (const auto& change : changes.stories) {
         const auto& text = walk.storyTexts[change.story];
-        WritePieces(text, Reference<css::text::XTextRange>(text.get()), change.pieces, nullptr, false);
+        WritePieces(text, Reference<css::text::XTextRange>(text.get()), change.pieces, nullptr);
         touched.insert(change.story);
     }
     for (const auto& story : touched)
         if (auto it = walk.afterChange.find(story); it != walk.afterChange.end()) it->second();
 
-    return office::json::Write(office::json::Object{{"runs", static_cast<int>(runs.size())},
-                                                    {"stories", static_cast<int>(changes.stories.size())}});
+    return office::json::Write(
+        office::json::Object{{"runs", static_cast<int>(runs.size())},
+                             {"stories", static_cast<int>(changes.stories.size())}});
 }
 
-std::string Utf8(const OUString& s) { return rtl::OUStringToOString(s, RTL_TEXTENCODING_UTF8).getStr(); }
+std::string Utf8(const OUString& s) {
+    return rtl::OUStringToOString(s, RTL_TEXTENCODING_UTF8).getStr();
+}
 
 class WalkerJob : public cppu::WeakImplHelper2<css::task::XJob, css::lang::XServiceInfo> {
   public:
@@ -161,7 +160,8 @@ class WalkerJob : public cppu::WeakImplHelper2<css::task::XJob, css::lang::XServ
             if (argument.Name == "Request") argument.Value >>= request;
             if (argument.Name == "Document") argument.Value >>= document;
         }
-        if (!document.is()) throw css::lang::IllegalArgumentException(Ascii("no document given"), *this, 0);
+        if (!document.is())
+            throw css::lang::IllegalArgumentException(Ascii("no document given"), *this, 0);
         try {
             std::string result;
             if (command == "walk") {
@@ -173,7 +173,8 @@ class WalkerJob : public cppu::WeakImplHelper2<css::task::XJob, css::lang::XServ
             } else {
                 throw ApplyError("unknown command " + Utf8(command));
             }
-            return Any(rtl::OStringToOUString(rtl::OString(result.data(), result.size()), RTL_TEXTENCODING_UTF8));
+            return Any(rtl::OStringToOUString(rtl::OString(result.data(), result.size()),
+                                              RTL_TEXTENCODING_UTF8));
         } catch (const std::exception& e) {
             // A C++ exception must not leave the component: it would end the office.
             throw css::lang::IllegalArgumentException(
@@ -182,7 +183,9 @@ class WalkerJob : public cppu::WeakImplHelper2<css::task::XJob, css::lang::XServ
     }
 
     OUString SAL_CALL getImplementationName() override { return Ascii(kImplementationName); }
-    sal_Bool SAL_CALL supportsService(const OUString& name) override { return cppu::supportsService(this, name); }
+    sal_Bool SAL_CALL supportsService(const OUString& name) override {
+        return cppu::supportsService(this, name);
+    }
     Sequence<OUString> SAL_CALL getSupportedServiceNames() override {
         OUString name = Ascii(kImplementationName);
         return Sequence<OUString>(&name, 1);
@@ -193,7 +196,9 @@ Reference<css::uno::XInterface> SAL_CALL Create(const Reference<css::uno::XCompo
     return static_cast<cppu::OWeakObject*>(new WalkerJob);
 }
 
-OUString SAL_CALL ImplementationName() { return Ascii(kImplementationName); }
+OUString SAL_CALL ImplementationName() {
+    return Ascii(kImplementationName);
+}
 
 Sequence<OUString> SAL_CALL ServiceNames() {
     OUString name = Ascii(kImplementationName);
@@ -214,7 +219,7 @@ extern "C" SAL_DLLPUBLIC_EXPORT void* component_getFactory(const char* name, voi
     return cppu::component_getFactoryHelper(name, serviceManager, registryKey, walker::kEntries);
 }
 
-extern "C" SAL_DLLPUBLIC_EXPORT void component_getImplementationEnvironment(const char** environmentTypeName,
-                                                                            uno_Environment**) {
+extern "C" SAL_DLLPUBLIC_EXPORT void component_getImplementationEnvironment(
+    const char** environmentTypeName, uno_Environment**) {
     *environmentTypeName = CPPU_CURRENT_LANGUAGE_BINDING_NAME;
 }
