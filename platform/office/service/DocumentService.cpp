@@ -182,6 +182,11 @@ std::optional<Family> FamilyOf(const Reference<css::lang::XComponent>& document)
     return std::nullopt;
 }
 
+// Seconds since start.
+double Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 const char* FamilyName(Family family) {
     switch (family) {
         case Family::Text:
@@ -420,6 +425,7 @@ struct OfficeDocument::Impl {
     Document loaded;
     bool stale = false;  // the office's document changed since the walk in loaded
     std::optional<Summary> summary;
+    OfficeDocument::Times times;
 
     ~Impl() { Close(); }
 
@@ -508,9 +514,11 @@ OfficeDocument DocumentService::Load(const std::string& hostPath, Family family)
                             Any(Reference<css::task::XInteractionHandler>(handler.get())));
     arguments[4] = Property("Silent", Any(true));
     OUString url = FileUrl(hostPath);
+    auto started = std::chrono::steady_clock::now();
     impl->component = s.Call("loading " + hostPath, [&] {
         return s.loader->loadComponentFromURL(url, Ascii("_blank"), 0, arguments);
     });
+    impl->times.load = Since(started);
     if (!impl->component.is()) {
         if (handler->passwordAsked)
             throw DocumentServiceError("the file is protected by a password: " + hostPath);
@@ -534,6 +542,7 @@ OfficeDocument DocumentService::Load(const std::string& hostPath, Family family)
                                    " (LibreOffice read it as \"" + filter + "\"): " + hostPath);
     }
 
+    started = std::chrono::steady_clock::now();
     std::string json = s.Call("walking " + hostPath, [&] {
         Sequence<css::beans::NamedValue> job(2);
         job[0] = Named("Command", Any(Ascii("walk")));
@@ -542,6 +551,7 @@ OfficeDocument DocumentService::Load(const std::string& hostPath, Family family)
         s.walker->execute(job) >>= result;
         return OUToUtf8(result);
     });
+    impl->times.walk = Since(started);
     try {
         impl->loaded = DocumentFromJson(json);
     } catch (const std::exception& e) {
@@ -585,6 +595,8 @@ void OfficeDocument::Save(const Changes& changes, const std::string& hostPath, F
     if (impl_->generation != s.generation || !s.Alive())
         throw DocumentServiceError(
             "LibreOffice ended after the document was loaded; load it again");
+    auto started = std::chrono::steady_clock::now();
+    impl_->times.apply = 0;
     if (!changes.empty()) {
         std::string request = ChangesToJson(changes);
         s.Call("changing the document", [&] {
@@ -595,11 +607,13 @@ void OfficeDocument::Save(const Changes& changes, const std::string& hostPath, F
             return s.walker->execute(job);
         });
         impl_->stale = true;
+        impl_->times.apply = Since(started);
     }
     std::string filter = format == FileFormat::AsLoaded
                              ? ExportFilterFor(impl_->loaded.filter, impl_->loaded.family)
                              : FilterName(format);
     OUString url = FileUrl(hostPath);
+    started = std::chrono::steady_clock::now();
     s.Call("storing " + hostPath, [&] {
         Sequence<css::beans::PropertyValue> arguments(2);
         arguments[0] = Property("FilterName", Any(Utf8ToOU(filter)));
@@ -608,6 +622,7 @@ void OfficeDocument::Save(const Changes& changes, const std::string& hostPath, F
             ->storeToURL(url, arguments);
         return 0;
     });
+    impl_->times.store = Since(started);
     bool compound =
         filter == "MS Word 97" || filter == "MS Excel 97" || filter == "MS PowerPoint 97";
     if (compound && impl_->summary) {
@@ -624,4 +639,17 @@ void OfficeDocument::Close() {
     if (impl_) impl_->Close();
 }
 
+const OfficeDocument::Times& OfficeDocument::StepTimes() const {
+    return impl_->times;
+}
+
 }  // namespace office
+
+// LeakSanitizer: the UNO runtime caches type descriptions for the life of the process
+// and never frees them; these are the only findings in a program that uses the
+// service, and they are inside libuno_cppu.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:typelib_typedescription_getByName\n"
+           "leak:typelib_typedescription_newMIInterface\n"
+           "leak:typelib_typedescriptionreference_new\n";
+}

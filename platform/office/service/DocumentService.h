@@ -60,6 +60,13 @@ class OfficeDocument {
 
     void Close();
 
+    // How long the steps of the last load and save took in the office, in seconds
+    // (for the benchmarks): the office's own load and store, and our walk and apply.
+    struct Times {
+        double load = 0, walk = 0, apply = 0, store = 0;
+    };
+    const Times& StepTimes() const;
+
     struct Impl;
 
   private:

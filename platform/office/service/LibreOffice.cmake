@@ -24,6 +24,7 @@ set(TAVILO_UNO_TYPES
   com.sun.star.uno.DeploymentException
   com.sun.star.document.MacroExecMode
   com.sun.star.document.UpdateDocMode
+  com.sun.star.document.XUndoManagerSupplier
   com.sun.star.drawing.XDrawPage
   com.sun.star.drawing.XDrawPageSupplier
   com.sun.star.drawing.XDrawPagesSupplier

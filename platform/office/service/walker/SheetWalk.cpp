@@ -46,8 +46,7 @@ void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber,
         story.column = address.Column + 1;
         story.id = "cell." + std::to_string(sheetNumber) + "." + std::to_string(story.row) + "." +
                    std::to_string(story.column);
-        walk.AddStory(std::move(story), Reference<css::text::XText>(cell, UNO_QUERY), kLineBreak,
-                      false);
+        walk.AddStory(std::move(story), Reference<css::text::XText>(cell, UNO_QUERY), kLineBreak);
     }
     // The query gives blocks of cells; the stand-in walks rows from top to bottom.
     std::sort(walk.document.stories.begin() + first, walk.document.stories.end(),
@@ -105,7 +104,7 @@ void AddPageSetupTexts(const Reference<css::lang::XComponent>& document,
                 style->setPropertyValue(Ascii(contentProperty.c_str()), Any(content));
                 style->setPropertyValue(Ascii(evenProperty.c_str()), Any(content));
             };
-            walk.AddStory(std::move(story), text, kLineBreak, false);
+            walk.AddStory(std::move(story), text, kLineBreak);
         }
     }
 }
@@ -128,7 +127,7 @@ void WalkSpreadsheet(const Reference<css::lang::XComponent>& document, Walk& wal
         Reference<css::drawing::XDrawPageSupplier> drawing(sheet, UNO_QUERY);
         if (drawing.is())
             walk.AddShapes(Reference<css::drawing::XShapes>(drawing->getDrawPage(), UNO_QUERY),
-                           number, "shape." + std::to_string(number) + ".", {}, false);
+                           number, "shape." + std::to_string(number) + ".", {});
         AddPageSetupTexts(document, props, number, walk);
     }
 }

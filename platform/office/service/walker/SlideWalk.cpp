@@ -21,7 +21,7 @@ void WalkPresentation(const Reference<css::lang::XComponent>& document, Walk& wa
         if (Reference<css::container::XNamed> named{shapes, UNO_QUERY}; named.is())
             name = ToU16(named->getName());
         walk.document.containers.push_back(office::Container{name, false, false, false});
-        walk.AddShapes(shapes, number, "shape." + std::to_string(number) + ".", {}, false);
+        walk.AddShapes(shapes, number, "shape." + std::to_string(number) + ".", {});
     }
 }
 

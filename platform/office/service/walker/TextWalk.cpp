@@ -75,7 +75,7 @@ void AddHeadersFooters(Walk& walk, const Reference<css::beans::XPropertySet>& st
             story.container = section;
             story.headerFooter = index;
             walk.AddStory(std::move(story), TextProperty(style, property),
-                          office::kParagraphEndText, true);
+                          office::kParagraphEndText);
         };
         add(k.primary, office::HeaderFooterIndex::Primary);
         if (firstOwn) add(k.first, office::HeaderFooterIndex::FirstPage);
@@ -107,7 +107,7 @@ void AddFootnotes(const Reference<css::lang::XComponent>& document, Walk& walk) 
         story.id = "fn." + std::to_string(i);
         walk.AddStory(std::move(story),
                       Reference<css::text::XText>(notes->getByIndex(i), UNO_QUERY),
-                      office::kParagraphEndText, true);
+                      office::kParagraphEndText);
     }
 }
 
@@ -123,7 +123,7 @@ void AddFrames(const Reference<css::lang::XComponent>& document, Walk& walk) {
         story.id = "frame." + std::to_string(i);
         if (Reference<css::container::XNamed> named{frame, UNO_QUERY}; named.is())
             story.name = ToU16(named->getName());
-        walk.AddStory(std::move(story), frame->getText(), office::kParagraphEndText, true);
+        walk.AddStory(std::move(story), frame->getText(), office::kParagraphEndText);
     }
 }
 
@@ -135,14 +135,14 @@ void WalkTextDocument(const Reference<css::lang::XComponent>& document, Walk& wa
     office::Story main;
     main.kind = office::StoryKind::MainText;
     main.id = "main";
-    walk.AddStory(std::move(main), text->getText(), office::kParagraphEndText, true);
+    walk.AddStory(std::move(main), text->getText(), office::kParagraphEndText);
     AddPageStyles(document, walk);
     AddFootnotes(document, walk);
     AddFrames(document, walk);
     Reference<css::drawing::XDrawPageSupplier> drawing(document, UNO_QUERY);
     if (drawing.is())
         walk.AddShapes(Reference<css::drawing::XShapes>(drawing->getDrawPage(), UNO_QUERY), 0,
-                       "shape.", {}, false);
+                       "shape.", {});
 }
 
 }  // namespace walker

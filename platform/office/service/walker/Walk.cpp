@@ -137,18 +137,22 @@ int OfficeShapeType(const OUString& type) {
 }  // namespace
 
 void Walk::AddPortion(office::Story& story, const Reference<css::text::XText>& text,
-                      const Reference<css::text::XTextRange>& range, std::string origin,
-                      bool keepsFormat) {
+                      const Reference<css::text::XTextRange>& range, std::string origin) {
+    if (keepPortions_) {
+        // The apply needs only where each run is; it reads the format of those it changes.
+        portions[origin] = Portion{text, range, order_++};
+        story.runs.push_back(office::Run{{}, {}, office::RunKind::Text, std::move(origin)});
+        return;
+    }
     office::Run run;
     run.text = ToU16(range->getString());
     run.format = ReadFormat(Reference<css::beans::XPropertySet>(range, UNO_QUERY));
-    run.origin = origin;
-    if (keepPortions_) portions[origin] = Portion{text, range, run.format, keepsFormat, order_++};
+    run.origin = std::move(origin);
     story.runs.push_back(std::move(run));
 }
 
 void Walk::AddTable(office::Story& story, const Reference<css::uno::XInterface>& table,
-                    const std::string& prefix, bool keepsFormat) {
+                    const std::string& prefix) {
     Reference<css::text::XTextTable> t(table, UNO_QUERY);
     Sequence<OUString> names = t->getCellNames();
     for (sal_Int32 i = 0; i < names.getLength(); ++i) {
@@ -156,7 +160,7 @@ void Walk::AddTable(office::Story& story, const Reference<css::uno::XInterface>&
         if (!cellText.is()) continue;
         std::string cellPrefix =
             prefix + rtl::OUStringToOString(names[i], RTL_TEXTENCODING_UTF8).getStr() + "/";
-        AddParagraphs(story, cellText, cellPrefix, office::kParagraphEndText, true, keepsFormat);
+        AddParagraphs(story, cellText, cellPrefix, office::kParagraphEndText, true);
         bool rowEnds =
             i + 1 == names.getLength() || RowOfCellName(names[i + 1]) != RowOfCellName(names[i]);
         if (rowEnds)
@@ -165,8 +169,7 @@ void Walk::AddTable(office::Story& story, const Reference<css::uno::XInterface>&
 }
 
 void Walk::AddParagraphs(office::Story& story, const Reference<css::text::XText>& text,
-                         const std::string& prefix, std::u16string_view paragraphEnd, bool inCell,
-                         bool keepsFormat) {
+                         const std::string& prefix, std::u16string_view paragraphEnd, bool inCell) {
     Reference<css::container::XEnumerationAccess> access(text, UNO_QUERY);
     if (!access.is()) return;
     Reference<css::container::XEnumeration> paragraphs = access->createEnumeration();
@@ -174,7 +177,7 @@ void Walk::AddParagraphs(office::Story& story, const Reference<css::text::XText>
         Reference<css::uno::XInterface> element(paragraphs->nextElement(), UNO_QUERY);
         std::string paragraphId = prefix + std::to_string(p);
         if (Reference<css::text::XTextTable>(element, UNO_QUERY).is()) {
-            AddTable(story, element, paragraphId + "/", keepsFormat);
+            AddTable(story, element, paragraphId + "/");
             continue;
         }
         Reference<css::container::XEnumerationAccess> portionAccess(element, UNO_QUERY);
@@ -188,8 +191,7 @@ void Walk::AddParagraphs(office::Story& story, const Reference<css::text::XText>
                 if (!range.is() ||
                     !IsTextPortion(Reference<css::beans::XPropertySet>(range, UNO_QUERY)))
                     continue;
-                AddPortion(story, text, range, paragraphId + "." + std::to_string(k++),
-                           keepsFormat);
+                AddPortion(story, text, range, paragraphId + "." + std::to_string(k++));
             }
         }
         story.runs.push_back(Structural(office::RunKind::ParagraphEnd, paragraphEnd));
@@ -199,9 +201,9 @@ void Walk::AddParagraphs(office::Story& story, const Reference<css::text::XText>
 }
 
 office::Story& Walk::AddStory(office::Story story, const Reference<css::text::XText>& text,
-                              std::u16string_view paragraphEnd, bool keepsFormat) {
+                              std::u16string_view paragraphEnd) {
     if (text.is()) {
-        AddParagraphs(story, text, story.id + "/", paragraphEnd, false, keepsFormat);
+        AddParagraphs(story, text, story.id + "/", paragraphEnd, false);
         // Only a word processor's story ends in a paragraph mark.
         if (document.family != office::Family::Text)
             if (!story.runs.empty() && story.runs.back().kind == office::RunKind::ParagraphEnd)
@@ -215,7 +217,7 @@ office::Story& Walk::AddStory(office::Story story, const Reference<css::text::XT
 }
 
 void Walk::AddShapes(const Reference<css::drawing::XShapes>& shapes, int container,
-                     const std::string& idPrefix, const std::string& parent, bool keepsFormat) {
+                     const std::string& idPrefix, const std::string& parent) {
     if (!shapes.is()) return;
     std::u16string_view paragraphEnd = document.family == office::Family::Spreadsheet
                                            ? std::u16string_view(u"\n")
@@ -236,9 +238,9 @@ void Walk::AddShapes(const Reference<css::drawing::XShapes>& shapes, int contain
         if (story.shapeType == 6) {
             story.hasText = false;
             std::string groupId = story.id;
-            AddStory(std::move(story), nullptr, paragraphEnd, keepsFormat);
+            AddStory(std::move(story), nullptr, paragraphEnd);
             AddShapes(Reference<css::drawing::XShapes>(shape, UNO_QUERY), container, groupId + ".",
-                      groupId, keepsFormat);
+                      groupId);
             continue;
         }
         if (type == "com.sun.star.drawing.CustomShape" && IsFontwork(shape)) {
@@ -249,7 +251,7 @@ void Walk::AddShapes(const Reference<css::drawing::XShapes>& shapes, int contain
         bool hasText =
             text.is() && story.shapeType != 19 && story.shapeType != 13 && story.shapeType != 7;
         story.hasText = hasText;
-        AddStory(std::move(story), hasText ? text : nullptr, paragraphEnd, keepsFormat);
+        AddStory(std::move(story), hasText ? text : nullptr, paragraphEnd);
     }
 }
 

@@ -25,8 +25,6 @@ using css::uno::Reference;
 struct Portion {
     Reference<css::text::XText> text;        // the text that holds it
     Reference<css::text::XTextRange> range;  // the portion itself
-    office::CharFormat format;               // as loaded
-    bool keepsFormat = true;                 // false where replacing the text drops its formatting
     int order = 0;  // walk order, so the apply can go from the last run to the first
 };
 
@@ -45,21 +43,19 @@ class Walk {
     // Adds the story and the runs of text to it. paragraphEnd is the text of a
     // paragraph end in this family ("\r" in text documents, "\n" in cells and shapes).
     office::Story& AddStory(office::Story story, const Reference<css::text::XText>& text,
-                            std::u16string_view paragraphEnd, bool keepsFormat);
+                            std::u16string_view paragraphEnd);
 
     // Adds the shapes of a draw page or group, groups with their members.
     void AddShapes(const Reference<css::drawing::XShapes>& shapes, int container,
-                   const std::string& idPrefix, const std::string& parent, bool keepsFormat);
+                   const std::string& idPrefix, const std::string& parent);
 
   private:
     void AddParagraphs(office::Story& story, const Reference<css::text::XText>& text,
-                       const std::string& prefix, std::u16string_view paragraphEnd, bool inCell,
-                       bool keepsFormat);
+                       const std::string& prefix, std::u16string_view paragraphEnd, bool inCell);
     void AddTable(office::Story& story, const Reference<css::uno::XInterface>& table,
-                  const std::string& prefix, bool keepsFormat);
+                  const std::string& prefix);
     void AddPortion(office::Story& story, const Reference<css::text::XText>& text,
-                    const Reference<css::text::XTextRange>& range, std::string origin,
-                    bool keepsFormat);
+                    const Reference<css::text::XTextRange>& range, std::string origin);
 
     bool keepPortions_;
     int order_ = 0;

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/lang/XSingleComponentFactory.hpp>
@@ -70,16 +72,15 @@ Reference<css::text::XTextCursor> CursorAt(const Reference<css::text::XText>& te
 }
 
 // Replaces the text of range by the pieces, each in its format. The new text goes in
-// after the run's first character, so it takes on every setting of the run (as a word
-// processor gives replaced text the format of the first replaced character; writing
-// over the whole run would give it the settings of the text around it instead), then
-// the old characters go; only the settings that differ from before are set.
+// right after the run's last character, so it takes on every setting of the run (the
+// way a word processor extends a run typed at its end; writing over the whole run
+// would give it the settings of the text after it), then the old characters go; only
+// the settings that differ from before are set.
 void WritePieces(const Reference<css::text::XText>& text,
-                 const Reference<css::text::XTextRange>& range,
+                 const Reference<css::text::XTextRange>& range, std::size_t oldLength,
                  const std::vector<office::Run>& pieces, const office::CharFormat* before) {
     std::u16string all;
     for (const auto& piece : pieces) all += piece.text;
-    std::size_t oldLength = ToU16(range->getString()).size();
     // Edits happen only after this point, so it stays where the run starts.
     Reference<css::text::XTextRange> start(text->createTextCursorByRange(range->getStart()),
                                            UNO_QUERY);
@@ -88,13 +89,10 @@ void WritePieces(const Reference<css::text::XText>& text,
         whole->setString(ToOU(all));
         before = nullptr;  // the new text has the settings of its neighbours
     } else {
-        CursorAt(text, start, 1)->setString(ToOU(all));
-        Reference<css::text::XTextCursor> first = CursorAt(text, start, 0);
-        MoveRight(first, 1, true);
-        first->setString(OUString());
-        Reference<css::text::XTextCursor> rest = CursorAt(text, start, all.size());
-        MoveRight(rest, oldLength - 1, true);
-        rest->setString(OUString());
+        CursorAt(text, start, oldLength)->setString(ToOU(all));
+        Reference<css::text::XTextCursor> old = CursorAt(text, start, 0);
+        MoveRight(old, oldLength, true);
+        old->setString(OUString());
     }
     Reference<css::text::XTextCursor> cursor = CursorAt(text, start, 0);
     for (const auto& piece : pieces) {
@@ -125,17 +123,38 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
         if (!walk.storyTexts.count(change.story))
             throw ApplyError("no empty story " + change.story);
 
+    // Nothing of this is to be undone, and no view is to follow it: both cost more than
+    // the changes themselves (a layout after every change). The controllers stay locked:
+    // unlocking would lay the whole document out at once, which storing does anyway.
+    Reference<css::document::XUndoManagerSupplier> undo(document, UNO_QUERY);
+    if (undo.is()) undo->getUndoManager()->lock();
+    Reference<css::frame::XModel> model(document, UNO_QUERY);
+    if (model.is()) model->lockControllers();
+    struct UnlockUndo {
+        Reference<css::document::XUndoManagerSupplier> undo;
+        ~UnlockUndo() {
+            try {
+                if (undo.is()) undo->getUndoManager()->unlock();
+            } catch (const css::uno::Exception&) {
+            }
+        }
+    } unlock{undo};
+
     // From the last run to the first: in some texts a change moves the runs after it.
     std::sort(runs.begin(), runs.end(),
               [](const auto& a, const auto& b) { return a.first->order > b.first->order; });
     std::set<std::string> touched;
     for (const auto& [portion, change] : runs) {
-        WritePieces(portion->text, portion->range, change->pieces, &portion->format);
+        // The format is read only now, for the runs that change.
+        office::CharFormat format =
+            ReadFormat(Reference<css::beans::XPropertySet>(portion->range, UNO_QUERY));
+        WritePieces(portion->text, portion->range, change->oldText.size(), change->pieces, &format);
         touched.insert(change->origin.substr(0, change->origin.find('/')));
     }
     for (const auto& change : changes.stories) {
         const auto& text = walk.storyTexts[change.story];
-        WritePieces(text, Reference<css::text::XTextRange>(text.get()), change.pieces, nullptr);
+        WritePieces(text, Reference<css::text::XTextRange>(text.get()),
+                    text->getString().getLength(), change.pieces, nullptr);
         touched.insert(change.story);
     }
     for (const auto& story : touched)
