@@ -181,6 +181,25 @@ TEST_F(ServiceTest, RichTextNamedDocIsSavedAsRichText) {
     ExpectRun(Service().Load(folder + "/saved.doc", Family::Text).Loaded(), u"Văn bản", kTimes);
 }
 
+TEST_F(ServiceTest, EachTextFormatOfTheTableStoresAFileOfItsKind) {
+    std::string path = MakeFixture(folder, "f.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
+                                   Family::Text, FileFormat::Word97);
+    office::OfficeDocument d = Service().Load(path, Family::Text);
+    const std::pair<FileFormat, std::string> formats[] = {
+        {FileFormat::Word97, std::string("\xD0\xCF\x11\xE0", 4)},
+        {FileFormat::RichText, "{\\rtf"},
+        {FileFormat::Html, "<!DOCTYPE"},
+        {FileFormat::AsLoaded, std::string("\xD0\xCF\x11\xE0", 4)},
+    };
+    for (const auto& [format, start] : formats) {
+        std::string out = folder + "/out" + std::to_string(static_cast<int>(format));
+        d.Save({}, out, format);
+        EXPECT_EQ(ReadFile(out).substr(0, start.size()), start) << static_cast<int>(format);
+    }
+    EXPECT_EQ(office::FilterName(FileFormat::Excel97), "MS Excel 97");
+    EXPECT_EQ(office::FilterName(FileFormat::PowerPoint97), "MS PowerPoint 97");
+}
+
 TEST_F(ServiceTest, UnpairedSurrogateCrossesExactlyAndLeavesTheConnectionUp) {
     std::string path = folder + "/lone.rtf";
     // \u-10240 is the unit D800 with nothing after it that could pair with it.
@@ -252,6 +271,7 @@ TEST_F(ServiceTest, PresentationShapesAndGroupsRoundTrip) {
         R"(<draw:frame svg:x="1cm" svg:y="1cm" svg:width="10cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="T1">Tieu de </text:span><text:span text:style-name="T2">dam</text:span></text:p></draw:text-box></draw:frame>)"
         R"(<draw:g><draw:custom-shape svg:x="1cm" svg:y="5cm" svg:width="4cm" svg:height="2cm"><text:p>trong nhom</text:p><draw:enhanced-geometry draw:type="rectangle"/></draw:custom-shape>)"
         R"(<draw:custom-shape svg:x="6cm" svg:y="5cm" svg:width="4cm" svg:height="2cm"><draw:enhanced-geometry draw:type="ellipse"/></draw:custom-shape></draw:g>)"
+        R"(<draw:custom-shape svg:x="1cm" svg:y="9cm" svg:width="8cm" svg:height="3cm"><text:p><text:span text:style-name="T1">Chu nghe thuat</text:span></text:p><draw:enhanced-geometry draw:type="fontwork-plain-text" draw:text-path="true" draw:text-path-mode="shape" draw:text-path-scale="shape"/></draw:custom-shape>)"
         R"(</draw:page><draw:page draw:name="Trang2" draw:master-page-name="Default"><draw:frame svg:x="1cm" svg:y="1cm" svg:width="10cm" svg:height="3cm"><draw:text-box><text:p>hai</text:p><text:p>dong</text:p></draw:text-box></draw:frame></draw:page>)";
     std::string path = MakeFixture(folder, "in.ppt", FlatPresentation(pages, kRunStyles), "fodp",
                                    Family::Presentation, FileFormat::PowerPoint97);
@@ -270,11 +290,16 @@ TEST_F(ServiceTest, PresentationShapesAndGroupsRoundTrip) {
         if (s.Text() == u"hai\rdong") {
             EXPECT_EQ(s.container, 2);
         }
+        if (s.Text() == u"Chu nghe thuat") {
+            EXPECT_EQ(s.kind, StoryKind::WordArt);
+            EXPECT_EQ(s.shapeType, 15);
+        }
     }
 
     Change(edited, u"Tieu de ", u"Tiêu đề ", kTimes);
     Change(edited, u"trong nhom", u"Trong nhóm", kArial);
     Change(edited, u"dong", u"dòng", kArial);
+    Change(edited, u"Chu nghe thuat", u"Chữ nghệ thuật", kTimes);
     std::string out = folder + "/out.ppt";
     loaded.Save(office::Diff(loaded.Loaded(), edited), out);
 
@@ -283,6 +308,9 @@ TEST_F(ServiceTest, PresentationShapesAndGroupsRoundTrip) {
     ExpectRun(again, u"dam", CharFormat{u".VnArial", 10, true, false});
     ExpectRun(again, u"Trong nhóm", kArial);
     ExpectRun(again, u"dòng", kArial);
+    // A WordArt text is sized to its shape: only its font is kept.
+    ASSERT_NE(FindRun(again, u"Chữ nghệ thuật"), nullptr);
+    EXPECT_EQ(FindRun(again, u"Chữ nghệ thuật")->format.font, kTimes.font);
     EXPECT_TRUE(CheckedAs(tavilo::kFilePowerPoint, "out.ppt"));
     EXPECT_NE(Python(kOlefileScript, out).find("'PowerPoint Document'"), std::string::npos);
 }

@@ -42,7 +42,8 @@ std::string FilterName(FileFormat format);
 
 class DocumentService;
 
-// A document the office holds open. Closing (or destroying) it closes it there.
+// A document the office holds open. Closing (or destroying) it closes it there; it
+// must not outlive its service.
 class OfficeDocument {
   public:
     OfficeDocument(OfficeDocument&&) noexcept;

@@ -11,6 +11,7 @@
 #include <com/sun/star/drawing/XShapeDescriptor.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <cstdlib>
 
@@ -246,6 +247,18 @@ void Walk::AddShapes(const Reference<css::drawing::XShapes>& shapes, int contain
         if (type == "com.sun.star.drawing.CustomShape" && IsFontwork(shape)) {
             story.kind = office::StoryKind::WordArt;
             story.shapeType = 15;
+            // A fontwork text is stored in the font of the shape itself: the shape takes
+            // the font its text was given.
+            afterChange[story.id] = [shape] {
+                Reference<css::text::XText> text(shape, UNO_QUERY);
+                Reference<css::text::XTextCursor> first = text->createTextCursor();
+                first->gotoStart(false);
+                first->goRight(1, true);
+                Any font = Reference<css::beans::XPropertySet>(first, UNO_QUERY)
+                               ->getPropertyValue(Ascii("CharFontName"));
+                Reference<css::beans::XPropertySet>(shape, UNO_QUERY)
+                    ->setPropertyValue(Ascii("CharFontName"), font);
+            };
         }
         Reference<css::text::XText> text(shape, UNO_QUERY);
         bool hasText =
