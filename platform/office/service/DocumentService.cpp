@@ -303,6 +303,14 @@ struct DocumentService::State {
 
     // Starts the office and connects to it.
     void StartOffice() {
+        static std::once_flag pipeSignal;
+        std::call_once(pipeSignal, [] {
+            // A reference let go of after the office died is written to a pipe nobody
+            // reads: that must fail the write, not end this program.
+            struct sigaction current {};
+            if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+                signal(SIGPIPE, SIG_IGN);
+        });
         EndOffice();
         WriteProfileFiles();
         Reference<css::uno::XComponentContext> local = LocalContext(folder);

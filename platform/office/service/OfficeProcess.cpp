@@ -21,6 +21,7 @@ namespace {
 [[noreturn]] void ExecChild(pid_t parent, const char* program, char* const* argv, char* const* envp,
                             int logFd) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    signal(SIGPIPE, SIG_DFL);             // this process ignores it; the office need not
     if (getppid() != parent) _exit(127);  // the parent ended before the line above
     int nullFd = open("/dev/null", O_RDONLY);
     if (nullFd >= 0) dup2(nullFd, 0);
