@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
+#include "bench/TimeKeeper.h"
 #include "office/service/DocumentService.h"
 
 namespace {
@@ -162,24 +162,12 @@ BENCHMARK(BM_OfficeLoadAndStore2000Runs)
     ->Iterations(3);
 BENCHMARK(BM_WalkAndApply2000Runs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-class TimeKeeper : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> milliseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            milliseconds[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Prepare();
-    TimeKeeper keeper;
+    bench::TimeKeeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
     benchmark::Shutdown();
 
