@@ -140,15 +140,6 @@ class ServerTest : public ::testing::Test {
     }
 };
 
-// Runs call and gives the HRESULT it raised, S_OK when it raised nothing.
-template <class F>
-ole::HRESULT ErrorOf(F&& call) {
-    try {
-        call();
-    } catch (const ole::OleException& error) {
-        return error.Code();
-    }
-    return ole::S_OK;
-}
+using ole::ErrorOf;
 
 }  // namespace testserver

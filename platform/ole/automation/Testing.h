@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ole/automation/HResult.h"
+#include "ole/automation/OleException.h"
 #include "ole/automation/Variant.h"
 
 namespace ole {
@@ -118,5 +119,16 @@ class FaultRules {
 
 CallJournal& Journal();
 FaultRules& Faults();
+
+// Runs call and gives the HRESULT it raised, S_OK when it raised nothing.
+template <class F>
+HRESULT ErrorOf(F&& call) {
+    try {
+        call();
+    } catch (const OleException& error) {
+        return error.Code();
+    }
+    return S_OK;
+}
 
 }  // namespace ole
