@@ -1,0 +1,181 @@
+#include "office/word/StoryText.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace office::word {
+
+namespace {
+
+// Where a position falls: the run that holds it and the offset inside that run. A
+// position at the end of the story is one past the last run.
+struct Place {
+    std::size_t run = 0;
+    std::size_t offset = 0;
+};
+
+Place PlaceOf(const Story& story, std::size_t pos) {
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < story.runs.size(); ++i) {
+        const std::size_t size = story.runs[i].text.size();
+        if (pos < runStart + size) return {i, pos - runStart};
+        runStart += size;
+    }
+    return {story.runs.size(), 0};
+}
+
+// Splits runs so that pos falls on a run boundary; gives the index of the run that
+// starts at pos (runs.size() at the end of the story). Both pieces keep the origin.
+std::size_t SplitAt(Story& story, std::size_t pos) {
+    const Place place = PlaceOf(story, pos);
+    if (place.run == story.runs.size() || place.offset == 0) return place.run;
+    Run& run = story.runs[place.run];
+    if (run.kind != RunKind::Text)
+        throw std::invalid_argument("a paragraph or cell end cannot be split");
+    Run tail = run;
+    tail.text = run.text.substr(place.offset);
+    run.text.resize(place.offset);
+    story.runs.insert(story.runs.begin() + static_cast<std::ptrdiff_t>(place.run) + 1,
+                      std::move(tail));
+    return place.run + 1;
+}
+
+// Drops emptied text runs and joins neighbours of one origin and format, so that many
+// edits do not leave a story of one-letter runs.
+void Tidy(Story& story) {
+    std::vector<Run> runs;
+    runs.reserve(story.runs.size());
+    for (Run& run : story.runs) {
+        if (run.kind == RunKind::Text && run.text.empty()) continue;
+        if (!runs.empty() && run.kind == RunKind::Text && runs.back().kind == RunKind::Text &&
+            runs.back().origin == run.origin && runs.back().format == run.format) {
+            runs.back().text += run.text;
+            continue;
+        }
+        runs.push_back(std::move(run));
+    }
+    story.runs = std::move(runs);
+}
+
+}  // namespace
+
+std::size_t StoryLength(const Story& story) {
+    std::size_t length = 0;
+    for (const Run& run : story.runs) length += run.text.size();
+    return length;
+}
+
+Span ClampSpan(const Story& story, long long start, long long end) {
+    const long long length = static_cast<long long>(StoryLength(story));
+    start = std::clamp(start, 0LL, length);
+    end = std::clamp(end, 0LL, length);
+    if (end < start) std::swap(start, end);
+    return {static_cast<std::size_t>(start), static_cast<std::size_t>(end)};
+}
+
+std::u16string TextOf(const Story& story, Span span) {
+    std::u16string text;
+    std::size_t runStart = 0;
+    for (const Run& run : story.runs) {
+        const std::size_t runEnd = runStart + run.text.size();
+        const std::size_t from = std::max(span.start, runStart), to = std::min(span.end, runEnd);
+        if (from < to) text.append(run.text, from - runStart, to - from);
+        runStart = runEnd;
+        if (runStart >= span.end) break;
+    }
+    return text;
+}
+
+CharFormat FormatAt(const Story& story, std::size_t pos) {
+    if (story.runs.empty()) return {};
+    Place place = PlaceOf(story, pos);
+    if (place.run == story.runs.size()) place.run = story.runs.size() - 1;
+    return story.runs[place.run].format;
+}
+
+std::u16string CommonFontName(const Story& story, Span span) {
+    if (span.start == span.end) return FormatAt(story, span.start).font;
+    std::size_t runStart = 0;
+    const std::u16string* common = nullptr;
+    for (const Run& run : story.runs) {
+        const std::size_t runEnd = runStart + run.text.size();
+        if (runEnd > span.start && runStart < span.end) {
+            if (!common)
+                common = &run.format.font;
+            else if (*common != run.format.font)
+                return {};
+        }
+        runStart = runEnd;
+        if (runStart >= span.end) break;
+    }
+    return common ? *common : std::u16string();
+}
+
+void ReplaceText(Story& story, Span span, std::u16string_view text) {
+    const std::size_t first = SplitAt(story, span.start);
+    const std::size_t last = SplitAt(story, span.end);
+    for (std::size_t i = first; i < last; ++i)
+        if (story.runs[i].kind != RunKind::Text)
+            throw std::invalid_argument("a paragraph or cell end cannot be replaced");
+    Run inserted;
+    if (first < last) {
+        inserted = story.runs[first];  // the first replaced character's format and origin
+    } else if (first > 0 && story.runs[first - 1].kind == RunKind::Text) {
+        inserted = story.runs[first - 1];
+    } else if (first < story.runs.size()) {
+        inserted.format = story.runs[first].format;  // a new run before a paragraph end
+    } else if (!story.runs.empty()) {
+        inserted.format = story.runs.back().format;
+    }
+    inserted.kind = RunKind::Text;
+    inserted.text = text;
+    const auto begin = story.runs.begin();
+    story.runs.erase(begin + static_cast<std::ptrdiff_t>(first),
+                     begin + static_cast<std::ptrdiff_t>(last));
+    story.runs.insert(story.runs.begin() + static_cast<std::ptrdiff_t>(first), std::move(inserted));
+    Tidy(story);
+}
+
+void SetFontName(Story& story, Span span, std::u16string_view font) {
+    if (span.start == span.end) return;
+    const std::size_t first = SplitAt(story, span.start);
+    const std::size_t last = SplitAt(story, span.end);
+    for (std::size_t i = first; i < last; ++i) story.runs[i].format.font = font;
+    Tidy(story);
+}
+
+std::vector<Span> Characters(const Story& story, Span span) {
+    std::vector<Span> characters;
+    characters.reserve(span.Length());
+    std::size_t runStart = 0;
+    for (const Run& run : story.runs) {
+        const std::size_t runEnd = runStart + run.text.size();
+        if (run.kind == RunKind::CellEnd) {
+            // The cell end counts once, in the span when any of its units is.
+            if (runEnd > span.start && runStart < span.end)
+                characters.push_back({runStart, runEnd});
+        } else {
+            for (std::size_t pos = std::max(runStart, span.start); pos < std::min(runEnd, span.end);
+                 ++pos)
+                characters.push_back({pos, pos + 1});
+        }
+        runStart = runEnd;
+        if (runStart >= span.end) break;
+    }
+    return characters;
+}
+
+std::size_t SameFontEnd(const Story& story, std::size_t pos) {
+    Place place = PlaceOf(story, pos);
+    if (place.run == story.runs.size()) return pos;
+    const CharFormat& start = story.runs[place.run].format;
+    std::size_t end = pos - place.offset;
+    for (std::size_t i = place.run; i < story.runs.size(); ++i) {
+        const CharFormat& format = story.runs[i].format;
+        if (format.font != start.font || format.size != start.size) break;
+        end += story.runs[i].text.size();
+    }
+    return end;
+}
+
+}  // namespace office::word

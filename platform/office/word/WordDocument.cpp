@@ -1,0 +1,110 @@
+#include "office/word/WordDocument.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace office::word {
+
+namespace {
+
+bool EndsWithMark(const Story& story) {
+    return !story.runs.empty() && story.runs.back().kind != RunKind::Text;
+}
+
+// Where a position of an anchor goes when replaced is replaced by insertedLength
+// units. An end inside the replaced text (or at its end, for a text written over the
+// anchor's own span) covers the new text; a start inside it moves to its start.
+std::size_t MovedStart(std::size_t pos, Span replaced, std::size_t insertedLength) {
+    if (pos <= replaced.start) return pos;
+    if (pos >= replaced.end) return pos - replaced.Length() + insertedLength;
+    return replaced.start;
+}
+
+std::size_t MovedEnd(std::size_t pos, Span replaced, std::size_t insertedLength) {
+    // An end where replaced text begins stays: the anchor ends before that text.
+    if (pos < replaced.start || (pos == replaced.start && replaced.Length() > 0)) return pos;
+    if (pos >= replaced.end) return pos - replaced.Length() + insertedLength;
+    return replaced.start + insertedLength;
+}
+
+}  // namespace
+
+WordDocument::WordDocument(Document model, std::u16string fullName, Saver save)
+    : model_(std::move(model)), fullName_(std::move(fullName)), save_(std::move(save)) {
+    auto main = std::find_if(model_.stories.begin(), model_.stories.end(),
+                             [](const Story& s) { return s.kind == StoryKind::MainText; });
+    if (main == model_.stories.end()) {
+        Story story;
+        story.kind = StoryKind::MainText;
+        story.id = "main";
+        model_.stories.insert(model_.stories.begin(), std::move(story));
+        main = model_.stories.begin();
+    }
+    if (!EndsWithMark(*main)) {
+        Run mark{std::u16string(kParagraphEndText), {}, RunKind::ParagraphEnd, {}};
+        if (!main->runs.empty()) mark.format = main->runs.back().format;
+        main->runs.push_back(std::move(mark));
+    }
+    mainStory_ = main->id;
+}
+
+std::u16string WordDocument::Name() const {
+    const std::size_t slash = fullName_.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? fullName_ : fullName_.substr(slash + 1);
+}
+
+void WordDocument::Save(const std::u16string& path, int format) {
+    if (!save_) throw std::runtime_error("Saving needs the document service.");
+    save_(model_, path, format);
+    fullName_ = path;
+    changed_ = false;
+}
+
+const Story& WordDocument::StoryOf(std::string_view id) const {
+    const Story* story = model_.Find(id);
+    if (!story) throw std::out_of_range("no story " + std::string(id));
+    return *story;
+}
+
+Story& WordDocument::MutableStory(std::string_view id) {
+    Story* story = model_.Find(id);
+    if (!story) throw std::out_of_range("no story " + std::string(id));
+    return *story;
+}
+
+const Story& WordDocument::AddStory(Story story) {
+    if (!EndsWithMark(story))
+        story.runs.push_back({std::u16string(kParagraphEndText), {}, RunKind::ParagraphEnd, {}});
+    model_.stories.push_back(std::move(story));
+    return model_.stories.back();
+}
+
+std::shared_ptr<Anchor> WordDocument::NewAnchor(std::string story, Span span) {
+    std::erase_if(anchors_, [](const std::weak_ptr<Anchor>& a) { return a.expired(); });
+    auto anchor = std::make_shared<Anchor>(Anchor{std::move(story), span});
+    anchors_.push_back(anchor);
+    return anchor;
+}
+
+void WordDocument::Replace(std::string_view story, Span span, std::u16string_view text) {
+    ReplaceText(MutableStory(story), span, text);
+    changed_ = true;
+    MoveAnchors(story, span, text.size());
+}
+
+void WordDocument::SetFontName(std::string_view story, Span span, std::u16string_view font) {
+    word::SetFontName(MutableStory(story), span, font);
+    changed_ = true;
+}
+
+void WordDocument::MoveAnchors(std::string_view story, Span replaced, std::size_t insertedLength) {
+    for (const auto& weak : anchors_) {
+        const auto anchor = weak.lock();
+        if (!anchor || anchor->story != story) continue;
+        const std::size_t start = MovedStart(anchor->span.start, replaced, insertedLength);
+        const std::size_t end = MovedEnd(anchor->span.end, replaced, insertedLength);
+        anchor->span = {start, std::max(start, end)};
+    }
+}
+
+}  // namespace office::word

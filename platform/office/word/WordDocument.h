@@ -1,0 +1,72 @@
+// One document open in the stand-in Word: the model, its name, and the live positions
+// (ranges, the selection) that follow its edits.
+//
+// Every Range object holds an Anchor in one story. Edits go through the document, which
+// moves every anchor of the edited story the way Word moves a range: an edit before it
+// shifts it, text written over it or inserted inside it extends it, a deletion shrinks
+// it. An anchor nobody holds any more is forgotten.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "office/DocumentModel.h"
+#include "office/word/StoryText.h"
+
+namespace office::word {
+
+struct Anchor {
+    std::string story;  // Story::id
+    Span span;
+};
+
+class WordDocument {
+  public:
+    using Saver =
+        std::function<void(const Document& edited, const std::u16string& path, int format)>;
+
+    // A main story without a final paragraph end gets one, as every Word story has.
+    // save stores the document (see OpenedDocument); none: it cannot be saved.
+    WordDocument(Document model, std::u16string fullName, Saver save = {});
+
+    const std::u16string& FullName() const { return fullName_; }
+    // The file name without its folder.
+    std::u16string Name() const;
+    bool Changed() const { return changed_; }
+    // Stores the document at path in a Word format (-1: as opened); afterwards the
+    // document is that file and counts as unchanged. std::runtime_error when it has no
+    // way to be saved.
+    void Save(const std::u16string& path, int format);
+
+    const Document& Model() const { return model_; }
+    // The story of the given id; std::out_of_range when there is none.
+    const Story& StoryOf(std::string_view id) const;
+    // The id of the main text story.
+    const std::string& MainStory() const { return mainStory_; }
+
+    // Adds a story the loaded document did not have (the text of a header no section
+    // has); its edits are not saved.
+    const Story& AddStory(Story story);
+
+    std::shared_ptr<Anchor> NewAnchor(std::string story, Span span);
+
+    // Edits of a story; they move the anchors of that story.
+    void Replace(std::string_view story, Span span, std::u16string_view text);
+    void SetFontName(std::string_view story, Span span, std::u16string_view font);
+
+  private:
+    Story& MutableStory(std::string_view id);
+    void MoveAnchors(std::string_view story, Span replaced, std::size_t insertedLength);
+
+    Document model_;
+    std::u16string fullName_;
+    Saver save_;
+    std::string mainStory_;
+    bool changed_ = false;
+    std::vector<std::weak_ptr<Anchor>> anchors_;
+};
+
+}  // namespace office::word

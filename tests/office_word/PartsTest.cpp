@@ -1,0 +1,159 @@
+#include <functional>
+
+#include "WordTestSupport.h"
+
+namespace {
+
+using ole::Variant;
+using wordtest::ErrorOf;
+using wordtest::Para;
+using wordtest::Text;
+using wordtest::TextDocument;
+
+office::Story StoryOf(office::StoryKind kind, std::string id, std::vector<office::Run> runs) {
+    office::Story story;
+    story.kind = kind;
+    story.id = std::move(id);
+    story.runs = std::move(runs);
+    return story;
+}
+
+// Two sections: the first with its own first-page header, the second linked to the
+// first; a text box, a group holding a WordArt, and a picture in the main story; a
+// text shape in a header.
+office::Document DocumentWithParts() {
+    using office::StoryKind;
+    office::Document document = TextDocument({Text(u"Thân bài", u"Arial"), Para()});
+    document.containers = {{u"", false, true, false}, {u"", false, false, false}};
+    auto header = [](int section, office::HeaderFooterIndex index, std::u16string text) {
+        office::Story story =
+            StoryOf(StoryKind::Header, "h" + std::to_string(section) + std::to_string(int(index)),
+                    {Text(std::move(text), u".VnTime"), Para()});
+        story.container = section;
+        story.headerFooter = index;
+        return story;
+    };
+    document.stories.push_back(header(1, office::HeaderFooterIndex::Primary, u"§Çu"));
+    document.stories.push_back(header(1, office::HeaderFooterIndex::FirstPage, u"Trang 1"));
+    office::Story footer = StoryOf(StoryKind::Footer, "f11", {Text(u"Cuèi", u".VnTime"), Para()});
+    footer.container = 1;
+    document.stories.push_back(footer);
+
+    office::Story box = StoryOf(StoryKind::TextFrame, "box", {Text(u"Hép", u".VnTime"), Para()});
+    box.shapeType = 17;
+    office::Story group = StoryOf(StoryKind::Shape, "group", {});
+    group.shapeType = 6;
+    group.hasText = false;
+    office::Story art = StoryOf(StoryKind::WordArt, "art", {Text(u"Ch÷", u".VnTime"), Para()});
+    art.shapeType = 15;
+    art.parent = "group";
+    office::Story picture = StoryOf(StoryKind::Shape, "picture", {});
+    picture.shapeType = 13;
+    picture.hasText = false;
+    office::Story headerShape =
+        StoryOf(StoryKind::Shape, "hshape", {Text(u"Logo", u".VnTime"), Para()});
+    headerShape.shapeType = 1;
+    headerShape.inHeaderFooter = true;
+    for (auto* story : {&box, &group, &art, &picture, &headerShape})
+        document.stories.push_back(*story);
+    return document;
+}
+
+class WordPartsTest : public wordtest::WordTest {
+  protected:
+    void SetUp() override {
+        WordTest::SetUp();
+        document = Open(u"C:\\parts.doc", DocumentWithParts());
+    }
+    Variant document;
+};
+
+TEST_F(WordPartsTest, HeadersAndFootersOfEachSection) {
+    const Variant sections = document.Get("Sections");
+    ASSERT_EQ(sections.Get("Count"), Variant(2));
+    struct Case {
+        int section;
+        const char* part;
+        int index;
+        bool exists;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {1, "Headers", 1, true, u"§Çu\r"},      {1, "Headers", 2, true, u"Trang 1\r"},
+        {1, "Headers", 3, false, u"\r"},         // none: an empty story
+        {2, "Headers", 1, true, u"§Çu\r"},       // linked to the section before
+        {2, "Headers", 2, false, u"Trang 1\r"},  // unused here, but linked too
+        {1, "Footers", 1, true, u"Cuèi\r"},     {2, "Footers", 1, true, u"Cuèi\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.section) + c.part + std::to_string(c.index));
+        const Variant parts = sections.Item(c.section).Get(c.part);
+        EXPECT_EQ(parts.Get("Count"), Variant(3));
+        const Variant part = parts.Item(c.index);
+        EXPECT_EQ(part.Get("Exists"), Variant(c.exists));
+        EXPECT_EQ(part.Get("Range").Get("Text"), Variant(c.text));
+    }
+    EXPECT_EQ(ErrorOf([&] { sections.Item(1).Get("Headers").Item(4); }), ole::DISP_E_BADINDEX);
+
+    // Editing a header changes that story only; the linked section sees it.
+    sections.Item(1).Get("Headers").Item(1).Get("Range").Get("Font").Put("Name", u"Arial");
+    EXPECT_EQ(sections.Item(2).Get("Headers").Item(1).Get("Range").Get("Font").Get("Name"),
+              Variant(u"Arial"));
+    EXPECT_EQ(sections.Item(1)
+                  .Get("Footers")
+                  .Item(1)
+                  .Get("Range")
+                  .Get("Characters")
+                  .Item(1)
+                  .Get("Font")
+                  .Get("Name"),
+              Variant(u".VnTime"));
+    EXPECT_EQ(document.Get("Range").Get("Text"), Variant(u"Thân bài\r"));
+}
+
+TEST_F(WordPartsTest, ShapesOfTheMainStoryAndOfHeaders) {
+    const Variant shapes = document.Get("Shapes");
+    ASSERT_EQ(shapes.Get("Count"), Variant(3));  // the WordArt is inside the group
+    EXPECT_EQ(shapes.Item(1).Get("Type"), Variant(17));
+    EXPECT_EQ(shapes.Item(1).Get("TextFrame").Get("TextRange").Get("Text"), Variant(u"Hép\r"));
+    EXPECT_EQ(shapes.Item(3).Get("Type"), Variant(13));
+
+    const Variant group = shapes.Item(2);
+    const Variant art = group.Get("GroupItems").Item(1);
+    EXPECT_EQ(group.Get("GroupItems").Get("Count"), Variant(1));
+    EXPECT_EQ(art.Get("Type"), Variant(15));
+    const Variant effect = art.Get("TextEffect");
+    EXPECT_EQ(effect.Get("Text"), Variant(u"Ch÷"));
+    EXPECT_EQ(effect.Get("FontName"), Variant(u".VnTime"));
+    effect.Put("Text", u"Chữ");
+    effect.Put("FontName", u"Arial");
+    EXPECT_EQ(effect.Get("Text"), Variant(u"Chữ"));
+    EXPECT_EQ(effect.Get("FontName"), Variant(u"Arial"));
+
+    const std::function<void()> refused[] = {
+        [&] { shapes.Item(3).Get("TextFrame"); },   // a picture has no text frame
+        [&] { group.Get("TextFrame"); },            // nor has a group
+        [&] { shapes.Item(1).Get("TextEffect"); },  // a text box is not WordArt
+        [&] { shapes.Item(1).Get("GroupItems"); },  // nor a group
+    };
+    for (const auto& call : refused) EXPECT_EQ(ErrorOf(call), ole::DISP_E_EXCEPTION);
+
+    // Every header and footer gives the shapes of all headers and footers.
+    const Variant section = document.Get("Sections").Item(2);
+    for (const char* part : {"Headers", "Footers"}) {
+        const Variant headerShapes = section.Get(part).Item(1).Get("Shapes");
+        ASSERT_EQ(headerShapes.Get("Count"), Variant(1));
+        EXPECT_EQ(headerShapes.Item(1).Get("TextFrame").Get("TextRange").Get("Text"),
+                  Variant(u"Logo\r"));
+    }
+}
+
+TEST_F(WordPartsTest, PartsOfAClosedDocumentAreDeleted) {
+    const Variant header = document.Get("Sections").Item(1).Get("Headers").Item(1);
+    const Variant shape = document.Get("Shapes").Item(1);
+    document.Call("Close");
+    EXPECT_EQ(ErrorOf([&] { header.Get("Range"); }), ole::E_OBJECT_DELETED);
+    EXPECT_EQ(ErrorOf([&] { shape.Get("Type"); }), ole::E_OBJECT_DELETED);
+}
+
+}  // namespace

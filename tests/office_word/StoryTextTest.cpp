@@ -1,0 +1,100 @@
+#include <functional>
+#include <stdexcept>
+
+#include "WordTestSupport.h"
+#include "office/word/StoryText.h"
+
+namespace {
+
+using office::Run;
+using office::Story;
+using office::word::Span;
+using wordtest::Para;
+using wordtest::Text;
+
+Story StoryOf(std::vector<Run> runs) {
+    Story story;
+    story.id = "s";
+    story.runs = std::move(runs);
+    return story;
+}
+
+// The runs as "text/font/origin" pieces, for comparing whole stories at a glance.
+std::vector<std::u16string> Shape(const Story& story) {
+    std::vector<std::u16string> shape;
+    for (const Run& run : story.runs)
+        shape.push_back(run.text + u"/" + run.format.font + u"/" +
+                        std::u16string(run.origin.begin(), run.origin.end()));
+    return shape;
+}
+
+struct EditCase {
+    const char* name;
+    std::function<void(Story&)> edit;
+    std::vector<std::u16string> runs;  // afterwards
+};
+
+TEST(StoryTextTest, EditsKeepOriginsAndFormats) {
+    using office::word::ReplaceText;
+    using office::word::SetFontName;
+    const EditCase cases[] = {
+        {"one character inside a run",
+         [](Story& s) {
+             ReplaceText(s, {1, 2}, u"XY");
+         },
+         {u"aXYc/F/1", u"de/G/2", u"\r/F/"}},
+        {"across two runs: the first one's format and origin",
+         [](Story& s) {
+             ReplaceText(s, {2, 4}, u"Z");
+         },
+         {u"abZ/F/1", u"e/G/2", u"\r/F/"}},
+        {"deleting a whole run",
+         [](Story& s) {
+             ReplaceText(s, {3, 5}, u"");
+         },
+         {u"abc/F/1", u"\r/F/"}},
+        {"inserting takes the format before",
+         [](Story& s) {
+             ReplaceText(s, {3, 3}, u"+");
+         },
+         {u"abc+/F/1", u"de/G/2", u"\r/F/"}},
+        {"inserting at the start takes the format after",
+         [](Story& s) {
+             ReplaceText(s, {0, 0}, u"+");
+         },
+         {u"+/F/", u"abc/F/1", u"de/G/2", u"\r/F/"}},
+        {"a font on part of a run splits it, both parts keep the origin",
+         [](Story& s) {
+             SetFontName(s, {1, 4}, u"U");
+         },
+         {u"a/F/1", u"bc/U/1", u"d/U/2", u"e/G/2", u"\r/F/"}},
+        {"a font over the paragraph end",
+         [](Story& s) {
+             SetFontName(s, {0, 6}, u"U");
+         },
+         {u"abc/U/1", u"de/U/2", u"\r/U/"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Story story = StoryOf({Text(u"abc", u"F", "1"), Text(u"de", u"G", "2"), Para(u"F")});
+        c.edit(story);
+        EXPECT_EQ(Shape(story), c.runs);
+    }
+    Story story = StoryOf({Text(u"ab", u"F", "1"), Para(u"F"), Text(u"c", u"F", "2"), Para()});
+    EXPECT_THROW(ReplaceText(story, {1, 3}, u"x"), std::invalid_argument);
+    EXPECT_EQ(office::word::TextOf(story, {0, 5}), u"ab\rc\r");  // left as it was
+}
+
+TEST(StoryTextTest, ReadingFontsAndRunsOfOneFont) {
+    const Story story = StoryOf(
+        {Text(u"ab", u"F", "1"), Text(u"cd", u"F", "2"), Text(u"e", u"G", "3"), Para(u"G")});
+    EXPECT_EQ(office::word::CommonFontName(story, {0, 4}), u"F");
+    EXPECT_EQ(office::word::CommonFontName(story, {3, 5}), u"");
+    EXPECT_EQ(office::word::CommonFontName(story, {4, 4}), u"G");  // the character at the point
+    EXPECT_EQ(office::word::SameFontEnd(story, 1), 4u);            // over runs of one font
+    EXPECT_EQ(office::word::SameFontEnd(story, 4), 6u);
+    EXPECT_EQ(office::word::SameFontEnd(story, 6), 6u);
+    EXPECT_EQ(office::word::ClampSpan(story, 9, -3), (Span{0, 6}));
+}
+
+}  // namespace
