@@ -245,6 +245,16 @@ TEST_F(UnzipTest, ReplacePromptAndModesDecideWhichExistingFilesAreReplaced) {
     EXPECT_TRUE(TreeOf(host("C:\\Tavilo\\Tavilo")).size() == 3u) << "no temporary file is left";
 }
 
+TEST_F(UnzipTest, AnExtractedProgramCanBeStartedAlsoWhenItReplacedAnOldOne) {
+    for (const char* round : {"new", "replacing"}) {
+        SCOPED_TRACE(round);
+        auto unZip = component("benign_deflated.zip", "C:\\Tavilo\\");
+        unZip.OverwriteMode = unzip::TUZOverwriteMode::Always;
+        EXPECT_NO_THROW(unZip.UnZip());
+        EXPECT_EQ(::access(host("C:\\Tavilo\\Tavilo\\Tavilo.exe").c_str(), X_OK), 0);
+    }
+}
+
 TEST_F(UnzipTest, ADamagedEntryLeavesTheOldFileIntactAndMakesNoNewOne) {
     writeFile("C:\\Tavilo\\Tavilo.exe", "old program");
     auto replacing = component("bad_crc.zip", "C:\\Tavilo\\");
