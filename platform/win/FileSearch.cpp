@@ -54,9 +54,14 @@ bool Admitted(std::uint32_t attributes, std::uint32_t mask) {
     return (attributes & onlyOnRequest & ~mask) == 0;
 }
 
+// Folders (also through a link) and plain files are entries; a link to a file, a
+// pipe, a socket or a device is none: a run must never take one for a document.
 std::optional<SearchRec> EntryOf(const fs::path& host, std::string name) {
     struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) return std::nullopt;  // a dangling link is no entry
+    if (::lstat(host.c_str(), &st) != 0) return std::nullopt;
+    if (S_ISLNK(st.st_mode) && (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        return std::nullopt;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return std::nullopt;
     SearchRec rec;
     rec.name = std::move(name);
     rec.attributes = detail::AttributesOf(host, st) & ~std::uint32_t{FILE_ATTRIBUTE_NORMAL};

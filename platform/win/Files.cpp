@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
+#include "win/CodePage.h"
+#include "win/FolderIndex.h"
 #include "win/HostFiles.h"
 #include "win/HostPaths.h"
 #include "win/Paths.h"
@@ -56,11 +60,17 @@ bool IsReadOnlyFile(const fs::path& host, const struct stat& st) {
     return !S_ISDIR(st.st_mode) && (detail::AttributesOf(host, st) & FILE_ATTRIBUTE_READONLY);
 }
 
+// Writes every byte; on failure errno holds the cause (a write that stops short
+// for lack of space reports ENOSPC on the next try).
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
@@ -78,45 +88,16 @@ std::optional<std::string> ReadAll(int fd) {
     }
 }
 
-// The checks every replacement of an existing file passes: a plain file (opening
-// a pipe or device for writing could wait forever), not read-only. A missing
-// target passes.
+// The checks a replacement of an existing file passes: a plain file, not
+// read-only. A missing target passes.
 bool MayReplace(const detail::ResolvedPath& resolved) {
-    const fs::path& host = resolved.host;
     const auto st = StatOf(resolved);
     if (!st) return true;
-    if (!S_ISREG(st->st_mode) || IsReadOnlyFile(host, *st)) {
+    if (!S_ISREG(st->st_mode) || IsReadOnlyFile(resolved.host, *st)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
     return true;
-}
-
-// Opens (creating) a file for writing under an exclusive lock and empties it; the
-// lock is taken before the truncation so that a held file is never damaged.
-Fd OpenForOverwrite(const detail::ResolvedPath& resolved) {
-    if (!MayReplace(resolved)) return Fd();
-    // A file made here is empty already; emptying it anyway is not free, as the
-    // host file system then writes the file out as soon as it is closed.
-    if (resolved.entry == detail::ResolvedPath::Entry::Missing) {
-        Fd made = detail::OpenExclusive(resolved.host, O_WRONLY | O_CREAT | O_EXCL);
-        if (made.valid() || errno != EEXIST) return made;
-    }
-    Fd fd = detail::OpenExclusive(resolved.host, O_WRONLY | O_CREAT);
-    if (fd.valid() && ::ftruncate(fd.get(), 0) != 0) {
-        SetErrorFromErrno(errno);
-        return Fd();
-    }
-    return fd;
-}
-
-bool MarkArchived(const fs::path& host) {
-    const auto st = StatOf(host);
-    if (!st) return false;
-    const std::uint32_t attributes = detail::AttributesOf(host, *st);
-    // A new file reads as archived already.
-    if (attributes & FILE_ATTRIBUTE_ARCHIVE) return true;
-    return detail::StoreAttributes(host, *st, attributes | FILE_ATTRIBUTE_ARCHIVE);
 }
 
 bool Fail(unsigned error) {
@@ -140,19 +121,34 @@ bool SameEntry(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool CopyContent(const fs::path& from, const struct stat& source, const detail::ResolvedPath& to) {
-    Fd in = detail::OpenShared(from);
-    if (!in.valid()) return false;
-    Fd out = OpenForOverwrite(to);
-    if (!out.valid()) return false;
-    const auto data = ReadAll(in.get());
-    if (!data || !WriteAll(out.get(), *data)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
-    const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    ::futimens(out.get(), times);
+// The host path that names an open descriptor, for the calls that take a path.
+std::string DescriptorPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Takes the lock of a writer or deleter on an entry of a folder opened beneath
+// its drive; an entry that is not a plain file needs none.
+bool LockEntry(const detail::EntryBeneath& entry, const struct stat& st, Fd& lock) {
+    if (!S_ISREG(st.st_mode)) return true;
+    lock = Fd(::openat(entry.folder.get(), entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!lock.valid()) return FailErrno(errno);
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return Fail(ERROR_SHARING_VIOLATION);
     return true;
+}
+
+std::optional<detail::EntryBeneath> EntryOf(std::string_view path, bool followLastLink) {
+    const auto resolved = detail::Resolve(path);
+    if (!resolved) return std::nullopt;
+    return detail::OpenEntryBeneath(*resolved, followLastLink);
+}
+
+// A name for a new file beside the one it will replace, hidden by its dot.
+std::string TempName() {
+    static std::atomic<unsigned> counter{0};
+    char name[64];
+    std::snprintf(name, sizeof name, ".~tavilo-%d-%u.tmp", static_cast<int>(::getpid()),
+                  counter.fetch_add(1));
+    return name;
 }
 
 }  // namespace
@@ -177,22 +173,59 @@ bool DirectoryExists(std::string_view path) {
     return st && S_ISDIR(st->st_mode);
 }
 
-bool CreateDirectory(std::string_view path) {
-    const auto host = detail::Resolve(path);
-    if (!host) return false;
-    if (::mkdir(host->c_str(), 0777) != 0) {
-        SetErrorFromErrno(errno == ENOENT ? ENOTDIR : errno);
+bool IsPlainFile(std::string_view path) {
+    const auto entry = EntryOf(path, false);
+    struct stat st {};
+    return entry &&
+           ::fstatat(entry->folder.get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+bool HasCaseTwin(std::string_view path) {
+    const auto resolved = detail::Resolve(path);
+    if (!resolved) return false;
+    const auto drives = detail::CurrentDrives();
+    for (const Drive& drive : *drives) {
+        if (!detail::IsUnder(*resolved, drive.hostRoot)) continue;
+        fs::path folder = drive.hostRoot;
+        for (const fs::path& part : resolved->lexically_relative(drive.hostRoot)) {
+            if (detail::HasOtherSpelling(folder.native(), part.native())) return true;
+            folder /= part;
+        }
         return false;
     }
+    return false;
+}
+
+bool CreateDirectory(std::string_view path) {
+    const auto entry = EntryOf(path, false);
+    if (!entry) return false;
+    if (::mkdirat(entry->folder.get(), entry->name.c_str(), 0777) != 0) return FailErrno(errno);
     return true;
 }
 
 bool ForceDirectories(std::string_view path) {
     const auto host = detail::Resolve(path);
     if (!host) return false;
-    std::error_code ec;
-    fs::create_directories(*host, ec);
-    return fs::is_directory(*host, ec) || Fail(ERROR_PATH_NOT_FOUND);
+    const auto drives = detail::CurrentDrives();
+    const auto drive = std::find_if(drives->begin(), drives->end(), [&](const Drive& d) {
+        return detail::IsUnder(*host, d.hostRoot);
+    });
+    if (drive == drives->end()) return Fail(ERROR_PATH_NOT_FOUND);
+    // Level by level, each made in its parent opened beneath the drive root.
+    fs::path level = drive->hostRoot;
+    for (const fs::path& part : host->lexically_relative(drive->hostRoot)) {
+        if (part.empty() || part == ".") continue;
+        level /= part;
+        const auto entry = detail::OpenEntryBeneath(level, false);
+        if (!entry) return false;
+        if (::mkdirat(entry->folder.get(), entry->name.c_str(), 0777) == 0) continue;
+        struct stat st {};
+        if (errno != EEXIST || ::fstatat(entry->folder.get(), entry->name.c_str(), &st, 0) != 0 ||
+            !S_ISDIR(st.st_mode))
+            return Fail(ERROR_PATH_NOT_FOUND);
+    }
+    return true;
 }
 
 bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
@@ -204,58 +237,65 @@ bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
     if (!S_ISREG(st->st_mode)) return Fail(ERROR_ACCESS_DENIED);
     if (const auto existing = StatOf(*target)) {
         if (failIfExists) return Fail(ERROR_FILE_EXISTS);
-        // Copying a file onto itself would empty it before reading it.
+        // Copying a file onto itself would only ask to replace it with itself.
         if (SameEntry(*existing, *st)) return Fail(ERROR_SHARING_VIOLATION);
     }
-    if (!CopyContent(source->host, *st, *target)) return false;
-    const auto copied = StatOf(target->host);
-    if (!copied ||
-        !detail::StoreAttributes(target->host, *copied, detail::AttributesOf(source->host, *st)))
-        return false;
-    detail::MarkExecutableByName(target->host);
-    return true;
+    Fd in = detail::OpenShared(source->host);
+    if (!in.valid()) return false;
+    FileWriter out(to, !failIfExists);
+    if (!out.ok()) return false;
+    std::vector<char> buffer(
+        std::min<std::size_t>(static_cast<std::size_t>(st->st_size) + 1, 1 << 20));
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return FailErrno(errno);
+        if (n == 0) break;
+        if (!out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
+    }
+    out.attributes_ = detail::AttributesOf(source->host, *st);
+    const struct timespec times[2] = {st->st_atim, st->st_mtim};
+    ::futimens(out.fd_, times);
+    return out.Commit();
 }
 
 bool MoveFile(std::string_view from, std::string_view to) {
     const auto resolvedSource = detail::ResolveEntry(from);
     const auto resolvedTarget = detail::ResolveEntry(to);
     if (!resolvedSource || !resolvedTarget) return false;
-    const fs::path* source = &resolvedSource->host;
-    const fs::path* target = &resolvedTarget->host;
-    struct stat st {};
-    // The entry itself is moved, not what a link leads to.
-    const bool known =
-        resolvedSource->linkFree && resolvedSource->entry == detail::ResolvedPath::Entry::Exists;
-    if (known)
-        st = resolvedSource->st;
-    else if (::lstat(source->c_str(), &st) != 0)
-        return FailErrno(errno);
-    fs::path destination = *target;
+    const fs::path& source = resolvedSource->host;
+    const fs::path& target = resolvedTarget->host;
     const auto existing = StatOf(*resolvedTarget);
     // Renaming an entry to another spelling of its own name only changes its case.
     const std::string newSpelling = LastName(to);
     const bool caseChange =
-        existing && *source == *target && newSpelling != "." && newSpelling != "..";
-    if (caseChange) destination = target->parent_path() / newSpelling;
+        existing && source == target && newSpelling != "." && newSpelling != "..";
     if (existing && !caseChange) return Fail(ERROR_ALREADY_EXISTS);
+    // The entry itself is moved, not what a link leads to.
+    auto sourceEntry = detail::OpenEntryBeneath(source, false);
+    auto targetEntry = detail::OpenEntryBeneath(caseChange ? source : target, false);
+    if (!sourceEntry || !targetEntry) return false;
+    if (caseChange) targetEntry->name = newSpelling;
+    struct stat st {};
+    if (::fstatat(sourceEntry->folder.get(), sourceEntry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) !=
+        0)
+        return FailErrno(errno);
     // Holding the lock while renaming keeps a held file where it is.
     Fd lock;
-    if (S_ISREG(st.st_mode)) {
-        lock = detail::OpenExclusive(*source, O_RDONLY);
-        if (!lock.valid()) return false;
-    }
+    if (!LockEntry(*sourceEntry, st, lock)) return false;
     const unsigned flags = caseChange ? 0 : RENAME_NOREPLACE;
-    if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, destination.c_str(), flags) == 0) {
-        detail::MarkExecutableByName(destination);
+    if (::renameat2(sourceEntry->folder.get(), sourceEntry->name.c_str(), targetEntry->folder.get(),
+                    targetEntry->name.c_str(), flags) == 0) {
+        detail::MarkExecutableByName(caseChange ? source.parent_path() / newSpelling : target);
         return true;
     }
     if (errno != EXDEV || !S_ISREG(st.st_mode)) return FailErrno(errno);
     // Another drive on another host file system: copy, then remove the original.
     lock.reset();
     if (!CopyFile(from, to, true)) return false;
-    if (::unlink(source->c_str()) == 0) return true;
+    if (::unlinkat(sourceEntry->folder.get(), sourceEntry->name.c_str(), 0) == 0) return true;
     SetErrorFromErrno(errno);
-    ::unlink(target->c_str());
+    (void)::unlinkat(targetEntry->folder.get(), targetEntry->name.c_str(), 0);
     return false;
 }
 
@@ -281,17 +321,16 @@ bool MoveFileEx(std::string_view from, std::string_view to, unsigned flags) {
 }
 
 bool DeleteFile(std::string_view path) {
-    const auto host = detail::Resolve(path);
-    if (!host) return false;
+    const auto entry = EntryOf(path, false);
+    if (!entry) return false;
     struct stat st {};
-    if (::lstat(host->c_str(), &st) != 0) return FailErrno(errno);
-    if (S_ISDIR(st.st_mode) || IsReadOnlyFile(*host, st)) return Fail(ERROR_ACCESS_DENIED);
+    if (::fstatat(entry->folder.get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return FailErrno(errno);
+    if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0))
+        return Fail(ERROR_ACCESS_DENIED);
     Fd lock;
-    if (S_ISREG(st.st_mode)) {
-        lock = detail::OpenExclusive(*host, O_RDONLY);
-        if (!lock.valid()) return false;
-    }
-    if (::unlink(host->c_str()) != 0) return FailErrno(errno);
+    if (!LockEntry(*entry, st, lock)) return false;
+    if (::unlinkat(entry->folder.get(), entry->name.c_str(), 0) != 0) return FailErrno(errno);
     return true;
 }
 
@@ -371,13 +410,133 @@ std::optional<std::string> ReadWholeFile(std::string_view path) {
 }
 
 bool WriteWholeFile(std::string_view path, std::string_view data) {
-    const auto resolved = detail::ResolveEntry(path);
-    if (!resolved) return false;
-    Fd fd = OpenForOverwrite(*resolved);
-    if (!fd.valid()) return false;
-    if (!WriteAll(fd.get(), data)) return Fail(ERROR_ACCESS_DENIED);
-    detail::MarkExecutableByName(resolved->host);
-    return MarkArchived(resolved->host);
+    FileWriter writer(path);
+    return writer.ok() && writer.Write(data) && writer.Commit();
+}
+
+bool AppendToFile(std::string_view path, std::string_view data) {
+    const auto entry = EntryOf(path, true);
+    if (!entry) return false;
+    Fd fd(::openat(entry->folder.get(), entry->name.c_str(),
+                   O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.valid()) return FailErrno(errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return FailErrno(errno);
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return Fail(ERROR_ACCESS_DENIED);
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return Fail(ERROR_SHARING_VIOLATION);
+    if (::fstat(fd.get(), &st) != 0) return FailErrno(errno);
+    if (WriteAll(fd.get(), data)) return true;
+    const int error = errno;
+    // What was begun is taken off again, so the file stays as it was.
+    (void)::ftruncate(fd.get(), st.st_size);
+    return FailErrno(error);
+}
+
+FileWriter::FileWriter(std::string_view path, bool replace) : replace_(replace) {
+    auto entry = EntryOf(path, true);
+    if (!entry) return;
+    const int folder = entry->folder.get();
+    struct stat st {};
+    if (::fstatat(folder, entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        // A pipe or device opened for writing could wait forever; a read-only
+        // file is kept until its attribute is cleared.
+        if (!replace) {
+            SetLastError(ERROR_FILE_EXISTS);
+            return;
+        }
+        if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return;
+        }
+        Fd lock;
+        if (!LockEntry(*entry, st, lock)) return;
+        lock_ = lock.release();
+    } else if (errno != ENOENT) {
+        SetErrorFromErrno(errno);
+        return;
+    }
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temp_ = TempName();
+        fd_ = ::openat(folder, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       0666);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+        SetErrorFromErrno(errno);
+        Discard();
+        return;
+    }
+    folder_ = entry->folder.release();
+    name_ = std::move(entry->name);
+}
+
+FileWriter::~FileWriter() {
+    Discard();
+}
+
+void FileWriter::Discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlinkat(folder_, temp_.c_str(), 0);
+    }
+    for (int* fd : {&fd_, &lock_, &folder_}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+}
+
+bool FileWriter::Write(std::string_view data) {
+    if (fd_ < 0) return false;
+    if (WriteAll(fd_, data)) return true;
+    SetErrorFromErrno(errno);
+    Discard();
+    return false;
+}
+
+bool FileWriter::Commit() {
+    if (fd_ < 0) return false;
+    // The new file takes the attributes asked for, else those of the file it
+    // replaces (archived, as any written file), else a new file's.
+    std::optional<std::uint32_t> attributes = attributes_;
+    struct stat mode {};
+    if (::fstat(fd_, &mode) != 0) return FailErrno(errno);
+    if (!attributes && lock_ >= 0) {
+        struct stat old {};
+        if (::fstat(lock_, &old) == 0) {
+            attributes = detail::AttributesOf(DescriptorPath(lock_), old) | FILE_ATTRIBUTE_ARCHIVE;
+            mode.st_mode = (mode.st_mode & ~mode_t{07777}) | (old.st_mode & 07777);
+        }
+    }
+    if (attributes && !detail::StoreAttributes(DescriptorPath(fd_), mode, *attributes)) {
+        const unsigned error = GetLastError();
+        Discard();
+        return Fail(error);
+    }
+    // Windows runs files by their extension: a program written here can be started.
+    const std::string extension = LowerCase(fs::path(name_).extension().string());
+    if (extension == ".exe" || extension == ".com" || extension == ".bat" || extension == ".cmd") {
+        struct stat now {};
+        const mode_t execute =
+            (::fstat(fd_, &now) == 0) ? (now.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2 : 0;
+        if (execute != 0) (void)::fchmod(fd_, (now.st_mode | execute) & 07777);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlinkat(folder_, temp_.c_str(), 0);
+        Discard();
+        return FailErrno(error);
+    }
+    const unsigned flags = replace_ ? 0 : RENAME_NOREPLACE;
+    if (::renameat2(folder_, temp_.c_str(), folder_, name_.c_str(), flags) != 0) {
+        const int error = errno;
+        ::unlinkat(folder_, temp_.c_str(), 0);
+        Discard();
+        return FailErrno(error);
+    }
+    Discard();
+    return true;
 }
 
 DenyWriteLock::DenyWriteLock(std::string_view path) : DenyWriteLock(path, false) {}

@@ -15,7 +15,14 @@
 // extended attribute, so they survive across processes; read-only is mirrored in
 // the host mode bits.
 //
-// Failures return false / nullopt / INVALID_FILE_ATTRIBUTES and set GetLastError().
+// Every write goes through a folder opened beneath its drive root, so a folder
+// swapped for a link while the write is under way cannot lead it out of the
+// drives. A file is replaced by writing a new file beside it and renaming that
+// over the old one: a write that fails (a full disk, a size limit) removes what
+// it began and leaves the old file whole.
+//
+// Failures return false / nullopt / INVALID_FILE_ATTRIBUTES and set GetLastError()
+// to their real cause.
 #pragma once
 
 #include <cstdint>
@@ -43,11 +50,14 @@ enum : unsigned {
     ERROR_PATH_NOT_FOUND = 3,
     ERROR_ACCESS_DENIED = 5,
     ERROR_NOT_SAME_DEVICE = 17,
+    ERROR_WRITE_PROTECT = 19,
     ERROR_SHARING_VIOLATION = 32,
     ERROR_FILE_EXISTS = 80,
+    ERROR_DISK_FULL = 112,
     ERROR_INVALID_NAME = 123,
     ERROR_DIR_NOT_EMPTY = 145,
     ERROR_ALREADY_EXISTS = 183,
+    ERROR_FILE_TOO_LARGE = 223,
 };
 // The error of the last failed call on this thread.
 unsigned GetLastError();
@@ -55,49 +65,87 @@ unsigned GetLastError();
 // 100-nanosecond units since 1601-01-01 UTC.
 using FILETIME = std::uint64_t;
 
-bool FileExists(std::string_view path);       // an existing file (not a folder)
-bool DirectoryExists(std::string_view path);  // an existing folder (a drive root too)
+[[nodiscard]] bool FileExists(std::string_view path);       // an existing file (not a folder)
+[[nodiscard]] bool DirectoryExists(std::string_view path);  // an existing folder (a drive root too)
+// An existing plain file named by the path itself: not a link, a pipe or a device.
+[[nodiscard]] bool IsPlainFile(std::string_view path);
+// True when some name along the path has another spelling in its folder that
+// differs only in letter case ("A.txt" beside "a.txt"): such a path cannot be
+// told apart from its twin once either of them is moved away.
+[[nodiscard]] bool HasCaseTwin(std::string_view path);
 
 // Creates one folder level; false when it exists already or its parent is missing.
-bool CreateDirectory(std::string_view path);
+[[nodiscard]] bool CreateDirectory(std::string_view path);
 // Creates every missing level; true when the folder exists afterwards.
-bool ForceDirectories(std::string_view path);
+[[nodiscard]] bool ForceDirectories(std::string_view path);
 
 // Copies a file with its attributes and last-write time. An existing target is
 // replaced unless failIfExists; a read-only or locked target is never replaced.
-bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
+[[nodiscard]] bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
 // Moves or renames a file or folder; never replaces an existing target. A locked
 // file cannot be moved.
-bool MoveFile(std::string_view from, std::string_view to);
+[[nodiscard]] bool MoveFile(std::string_view from, std::string_view to);
 // MoveFile, and with MOVEFILE_REPLACE_EXISTING a file may replace an existing file
 // in one step (readers see the old or the new file, never a mix); a read-only or
 // locked target, or one that is not a plain file, is not replaced.
 enum : unsigned { MOVEFILE_REPLACE_EXISTING = 0x1 };
-bool MoveFileEx(std::string_view from, std::string_view to, unsigned flags);
+[[nodiscard]] bool MoveFileEx(std::string_view from, std::string_view to, unsigned flags);
 // Deletes a file; refused for read-only and locked files and for folders.
-bool DeleteFile(std::string_view path);
+[[nodiscard]] bool DeleteFile(std::string_view path);
 // Removes an empty folder.
-bool RemoveDirectory(std::string_view path);
+[[nodiscard]] bool RemoveDirectory(std::string_view path);
 
 // FILE_ATTRIBUTE_* of a file or folder (FILE_ATTRIBUTE_DIRECTORY for folders;
 // FILE_ATTRIBUTE_NORMAL for a file without attributes).
-std::uint32_t GetFileAttributes(std::string_view path);
+[[nodiscard]] std::uint32_t GetFileAttributes(std::string_view path);
 // Sets read-only, hidden, system and archive; FILE_ATTRIBUTE_NORMAL or 0 clears them.
-bool SetFileAttributes(std::string_view path, std::uint32_t attributes);
+[[nodiscard]] bool SetFileAttributes(std::string_view path, std::uint32_t attributes);
 
 struct FileTimes {
     FILETIME creation = 0;  // the host's birth time when known, else the change time
     FILETIME lastAccess = 0;
     FILETIME lastWrite = 0;
 };
-std::optional<FileTimes> GetFileTimes(std::string_view path);
-bool SetFileLastWriteTime(std::string_view path, FILETIME lastWrite);
+[[nodiscard]] std::optional<FileTimes> GetFileTimes(std::string_view path);
+[[nodiscard]] bool SetFileLastWriteTime(std::string_view path, FILETIME lastWrite);
 
 // The whole content of a file.
-std::optional<std::string> ReadWholeFile(std::string_view path);
-// Creates or overwrites a file with data; refused for read-only and locked files and
+[[nodiscard]] std::optional<std::string> ReadWholeFile(std::string_view path);
+// Creates or replaces a file with data; refused for read-only and locked files and
 // for anything but a plain file.
-bool WriteWholeFile(std::string_view path, std::string_view data);
+[[nodiscard]] bool WriteWholeFile(std::string_view path, std::string_view data);
+// Appends data to a file, creating it; on failure the file keeps its old length.
+[[nodiscard]] bool AppendToFile(std::string_view path, std::string_view data);
+
+// A file written in pieces: the data goes to a new hidden file beside the target,
+// which Commit renames over it. Until then the target is untouched, and a writer
+// dropped without Commit removes what it wrote. A replaced file keeps its
+// attributes; a read-only, locked or non-plain target is refused at once.
+class FileWriter {
+  public:
+    // replace false: Commit fails when the target exists by then.
+    explicit FileWriter(std::string_view path, bool replace = true);
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+    ~FileWriter();
+
+    // False when the target cannot be written; GetLastError() says why.
+    bool ok() const { return fd_ >= 0; }
+    [[nodiscard]] bool Write(std::string_view data);
+    [[nodiscard]] bool Commit();
+
+  private:
+    friend bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
+    void Discard();
+
+    std::optional<std::uint32_t> attributes_;  // given by CopyFile: the source's
+    int folder_ = -1;                          // the target's folder, opened beneath its drive root
+    int fd_ = -1;                              // the new file
+    int lock_ = -1;     // the file being replaced, held so that nobody else takes it
+    std::string name_;  // the target's name in its folder
+    std::string temp_;  // the new file's name in the same folder
+    bool replace_ = true;
+};
 
 // One entry of a folder search.
 struct SearchRec {
@@ -127,7 +175,7 @@ class FileSearch {
 };
 
 // Every entry FileSearch would find, in its order.
-std::vector<SearchRec> FindAll(std::string_view pattern, std::uint32_t attributeMask);
+[[nodiscard]] std::vector<SearchRec> FindAll(std::string_view pattern, std::uint32_t attributeMask);
 
 // Holds a file open with deny-write sharing: while it lives no process can delete,
 // move or overwrite the file. Other readers are allowed.

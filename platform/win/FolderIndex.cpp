@@ -80,6 +80,16 @@ std::optional<std::string> ScanFolder(std::string_view folder, std::string_view 
     return best;
 }
 
+bool ScanForOtherSpelling(std::string_view folder, std::string_view name) {
+    const int fd = ::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool found = false;
+    ForEachEntry(fd, [&](std::string_view entry) {
+        found = found || (entry != name && SameText(entry, name));
+    });
+    return found;
+}
+
 // The names of one folder grouped by their lower-case form.
 class NameIndex {
   public:
@@ -99,6 +109,12 @@ class NameIndex {
         const auto found = byFolded_.find(LowerCase(name));
         if (found == byFolded_.end()) return std::nullopt;
         return *std::min_element(found->second.begin(), found->second.end());
+    }
+    bool HasOtherSpelling(std::string_view name) const {
+        const auto found = byFolded_.find(LowerCase(name));
+        if (found == byFolded_.end()) return false;
+        return std::any_of(found->second.begin(), found->second.end(),
+                           [&](const std::string& spelling) { return spelling != name; });
     }
 
   private:
@@ -129,23 +145,40 @@ class FolderIndexes {
     std::optional<std::string> Find(std::string_view folder, std::string_view name,
                                     const struct stat* folderStatus) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (!WatcherReady()) return ScanFolder(folder, name);
+        const NameIndex* names = Names(folder, folderStatus);
+        if (names == &kNoFolder) return std::nullopt;
+        return names ? names->Find(name) : ScanFolder(folder, name);
+    }
+
+    bool HasOtherSpelling(std::string_view folder, std::string_view name) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const NameIndex* names = Names(folder, nullptr);
+        if (names == &kNoFolder) return false;
+        return names ? names->HasOtherSpelling(name) : ScanForOtherSpelling(folder, name);
+    }
+
+  private:
+    static inline const NameIndex kNoFolder{};
+
+    // The index of the folder, kept up to date; &kNoFolder when there is no such
+    // folder, nullptr when it cannot be indexed (the caller reads it instead).
+    const NameIndex* Names(std::string_view folder, const struct stat* folderStatus) {
+        if (!WatcherReady()) return nullptr;
         Drain();
         struct stat st {};
         const std::string key(folder);
         if (folderStatus) {
             st = *folderStatus;
         } else if (::stat(key.c_str(), &st) != 0) {
-            return std::nullopt;
+            return &kNoFolder;
         }
-        if (!S_ISDIR(st.st_mode)) return std::nullopt;
+        if (!S_ISDIR(st.st_mode)) return &kNoFolder;
         Folder* indexed = Indexed(key, st);
-        if (!indexed) return ScanFolder(folder, name);
+        if (!indexed) return nullptr;
         indexed->lastUse = ++useClock_;
-        return indexed->names.Find(name);
+        return &indexed->names;
     }
 
-  private:
     struct Folder {
         int watch = -1;
         dev_t device = 0;
@@ -286,6 +319,10 @@ FolderIndexes& Indexes() {
 std::optional<std::string> FindEntryIgnoringCase(std::string_view folder, std::string_view name,
                                                  const struct stat* folderStatus) {
     return Indexes().Find(folder, name, folderStatus);
+}
+
+bool HasOtherSpelling(std::string_view folder, std::string_view name) {
+    return Indexes().HasOtherSpelling(folder, name);
 }
 
 }  // namespace win::detail

@@ -18,4 +18,8 @@ namespace win::detail {
 std::optional<std::string> FindEntryIgnoringCase(std::string_view folder, std::string_view name,
                                                  const struct stat* folderStatus = nullptr);
 
+// True when the host folder holds an entry whose name equals name ignoring A-Z
+// case but is spelled otherwise. False when the folder cannot be read.
+bool HasOtherSpelling(std::string_view folder, std::string_view name);
+
 }  // namespace win::detail

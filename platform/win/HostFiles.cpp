@@ -1,11 +1,14 @@
 #include "win/HostFiles.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <string>
 
 #include "win/CodePage.h"
@@ -38,7 +41,78 @@ std::optional<std::uint32_t> StoredBits(const std::filesystem::path& host) {
     }
 }
 
+namespace fs = std::filesystem;
+
+// The innermost drive whose root holds the path, compared by components.
+const Drive* DriveHolding(const std::vector<Drive>& drives, const fs::path& path) {
+    const Drive* best = nullptr;
+    for (const Drive& drive : drives)
+        if (IsUnder(path, drive.hostRoot) &&
+            (!best || drive.hostRoot.native().size() > best->hostRoot.native().size()))
+            best = &drive;
+    return best;
+}
+
+// Opens folder (a path under root) as O_PATH beneath root: the kernel refuses any
+// step, by ".." or by a link, that would leave root. -1 with errno set otherwise.
+int OpenFolderBeneath(const fs::path& root, const fs::path& folder, std::uint64_t resolve) {
+    const Fd rootFd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!rootFd.valid()) return -1;
+    const fs::path relative = folder.lexically_relative(root);
+    if (relative.empty() || relative == ".") return ::dup(rootFd.get());
+    struct open_how how {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = resolve;
+    const long fd = ::syscall(SYS_openat2, rootFd.get(), relative.c_str(), &how, sizeof how);
+    // A host without openat2 walks the path by name, as resolving did.
+    if (fd < 0 && errno == ENOSYS) return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return static_cast<int>(fd);
+}
+
+// The folder, opened beneath the drive that holds it. A link on the way that
+// leaves that drive's root is followed by the folder's canonical form, which has
+// no link left to swap: it must lie in some drive and is opened with links refused.
+Fd OpenFolderInDrives(const std::vector<Drive>& drives, const fs::path& folder) {
+    constexpr std::uint64_t kBeneath = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const Drive* drive = DriveHolding(drives, folder);
+    if (drive) {
+        Fd dir(OpenFolderBeneath(drive->hostRoot, folder, kBeneath));
+        if (dir.valid() || (errno != EXDEV && errno != ELOOP)) return dir;
+    }
+    const fs::path canonical = Canonical(folder);
+    drive = DriveHolding(drives, canonical);
+    if (!drive) {
+        errno = EACCES;
+        return Fd();
+    }
+    return Fd(OpenFolderBeneath(drive->hostRoot, canonical, kBeneath | RESOLVE_NO_SYMLINKS));
+}
+
 }  // namespace
+
+std::optional<EntryBeneath> OpenEntryBeneath(const fs::path& host, bool followLastLink) {
+    const auto drives = CurrentDrives();
+    fs::path entry = host;
+    constexpr int kMaxHops = 40;  // the host gives up on longer chains too
+    for (int hop = 0; hop < kMaxHops; ++hop) {
+        const fs::path folder = entry.parent_path();
+        Fd dir = OpenFolderInDrives(*drives, folder);
+        if (!dir.valid()) {
+            SetErrorFromErrno(errno == ENOENT ? ENOTDIR : errno);
+            return std::nullopt;
+        }
+        std::string name = entry.filename().string();
+        char target[PATH_MAX];
+        const ssize_t n =
+            followLastLink ? ::readlinkat(dir.get(), name.c_str(), target, sizeof target) : -1;
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target)
+            return EntryBeneath{std::move(dir), std::move(name)};
+        const fs::path leadsTo(std::string(target, static_cast<std::size_t>(n)));
+        entry = leadsTo.is_absolute() ? leadsTo : folder / leadsTo;
+    }
+    SetErrorFromErrno(ELOOP);
+    return std::nullopt;
+}
 
 Fd& Fd::operator=(Fd&& other) noexcept {
     if (this != &other) {
@@ -164,6 +238,16 @@ void SetErrorFromErrno(int error) {
         case ENAMETOOLONG:
         case EINVAL:
             SetLastError(ERROR_INVALID_NAME);
+            break;
+        case ENOSPC:
+        case EDQUOT:
+            SetLastError(ERROR_DISK_FULL);
+            break;
+        case EFBIG:
+            SetLastError(ERROR_FILE_TOO_LARGE);
+            break;
+        case EROFS:
+            SetLastError(ERROR_WRITE_PROTECT);
             break;
         case EWOULDBLOCK:
         case ETXTBSY:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "win/Files.h"
 
@@ -55,6 +56,20 @@ Fd OpenShared(const std::filesystem::path& host);
 // it, so that a program written through this layer can be started. Other files
 // and folders are left alone.
 void MarkExecutableByName(const std::filesystem::path& host);
+// A folder entry reached beneath a drive root: the folder, open (O_PATH), and the
+// entry's name in it. Every later step goes through the folder's descriptor, so
+// no rename or link made meanwhile can move the entry out of the drives.
+struct EntryBeneath {
+    Fd folder;
+    std::string name;
+};
+// The folder of a resolved host path, opened one step at a time beneath the
+// drive root that holds the path, links inside the drives followed. With
+// followLastLink, a final name that is a link stands for the entry it leads to.
+// nullopt when the path leads out of every drive or the folder is missing; the
+// error is recorded.
+std::optional<EntryBeneath> OpenEntryBeneath(const std::filesystem::path& host,
+                                             bool followLastLink);
 
 FILETIME ToFileTime(const struct timespec& time);
 struct timespec FromFileTime(FILETIME time);

@@ -62,12 +62,13 @@ std::string IncludeTrailingBackslash(std::string_view path) {
 }
 
 std::string TempFolder() {
-    ForceDirectories("C:\\WINDOWS\\Temp");
+    // A folder that cannot be made shows up when a file is written into it.
+    (void)ForceDirectories("C:\\WINDOWS\\Temp");
     return "C:\\WINDOWS\\Temp\\";
 }
 
 std::string WindowsFolder() {
-    ForceDirectories("C:\\WINDOWS");
+    (void)ForceDirectories("C:\\WINDOWS");
     return "C:\\WINDOWS";
 }
 

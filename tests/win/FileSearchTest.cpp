@@ -21,9 +21,9 @@ class FileSearchTest : public win::testing::TempDriveTest {
         writeFile("C:\\docs\\system.sys", "s");
         writeFile("C:\\docs\\noext", "");
         writeFile("C:\\docs\\Sub\\inner.doc", "i");
-        SetFileAttributes("C:\\docs\\hidden.doc", FILE_ATTRIBUTE_HIDDEN);
-        SetFileAttributes("C:\\docs\\system.sys", FILE_ATTRIBUTE_SYSTEM);
-        SetFileAttributes("C:\\docs\\zeta.doc", FILE_ATTRIBUTE_READONLY);
+        ASSERT_TRUE(SetFileAttributes("C:\\docs\\hidden.doc", FILE_ATTRIBUTE_HIDDEN));
+        ASSERT_TRUE(SetFileAttributes("C:\\docs\\system.sys", FILE_ATTRIBUTE_SYSTEM));
+        ASSERT_TRUE(SetFileAttributes("C:\\docs\\zeta.doc", FILE_ATTRIBUTE_READONLY));
     }
 
     static std::vector<std::string> NamesOf(const std::vector<SearchRec>& found) {
