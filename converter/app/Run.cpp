@@ -1,16 +1,20 @@
 #include "app/Run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "app/Main.h"
 #include "app/Process.h"
+#include "app/RunJournal.h"
 #include "conversion/VarConst.h"
 #include "engines/Task.h"
 #include "engines/UHEngine.h"
 #include "engines/UTEngine.h"
 #include "win/CodePage.h"
+#include "win/Dialogs.h"
 #include "win/Files.h"
 #include "win/Paths.h"
 
@@ -40,12 +44,13 @@ std::string AddTrailingBackslash(const std::string& path) {
     return path + '\\';
 }
 
-void ForceFolderPath(const std::string& base, const std::string& relative) {
+bool ForceFolderPath(const std::string& base, const std::string& relative) {
     for (auto slash = relative.find('\\'); slash != std::string::npos;
          slash = relative.find('\\', slash + 1)) {
         const std::string folder = base + relative.substr(0, slash + 1);
-        if (!win::DirectoryExists(folder) && !win::CreateDirectory(folder)) return;
+        if (!win::DirectoryExists(folder) && !win::CreateDirectory(folder)) return false;
     }
+    return true;
 }
 
 std::string FreeNumberedName(const std::string& path) {
@@ -70,12 +75,14 @@ bool MoveToBackup(const std::string& driveRoot, const std::string& backupRoot,
             (attributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0)
             return false;
 
-        if (!win::DirectoryExists(win::ExtractFilePath(backup)))
-            ForceFolderPath(backupRoot, relative);
+        if (!win::DirectoryExists(win::ExtractFilePath(backup)) &&
+            !ForceFolderPath(backupRoot, relative))
+            return false;
         // The backup copy keeps no attribute; read-only, hidden and system would
         // also stand in the way of the move.
         const bool clearAttributes = attributes != win::FILE_ATTRIBUTE_NORMAL;
-        if (clearAttributes) win::SetFileAttributes(original, win::FILE_ATTRIBUTE_NORMAL);
+        if (clearAttributes && !win::SetFileAttributes(original, win::FILE_ATTRIBUTE_NORMAL))
+            return false;
 
         // The backup tree lies on the same drive, so a move copies no data and
         // either happens whole or leaves the file where it was. An earlier run's
@@ -85,11 +92,11 @@ bool MoveToBackup(const std::string& driveRoot, const std::string& backupRoot,
             const std::string setAside = FreeNumberedName(backup);
             if (win::MoveFile(backup, setAside)) {
                 moved = win::MoveFile(original, backup);
-                if (!moved) win::MoveFile(setAside, backup);
+                if (!moved) (void)win::MoveFile(setAside, backup);
                 if (moved && setAsideName) *setAsideName = setAside;
             }
         }
-        if (!moved && clearAttributes) win::SetFileAttributes(original, attributes);
+        if (!moved && clearAttributes) (void)win::SetFileAttributes(original, attributes);
         return moved;
     } catch (...) {
         return false;
@@ -141,6 +148,7 @@ namespace {
 struct RunFile {
     std::string originalPath;  // where the user keeps it
     std::string relative;      // the path without its drive
+    std::string backupPath;    // where its original lies in the backup tree, once moved
     std::uint8_t kind = kNoFileKind;
     std::uint32_t attributes = win::INVALID_FILE_ATTRIBUTES;  // before the move
     std::string setAside;    // where the move put an earlier backup copy
@@ -168,6 +176,63 @@ std::string FormatCount(const char* format, long value) {
     return buffer;
 }
 
+// Why a file step failed, for the log and for the user.
+struct Cause {
+    const char* log;
+    std::u16string_view shown;
+};
+Cause CauseOf(unsigned error) {
+    switch (error) {
+        case win::ERROR_DISK_FULL:
+            return {"disk full", u"ổ đĩa đã đầy"};
+        case win::ERROR_FILE_TOO_LARGE:
+            return {"file size limit reached", u"vượt quá giới hạn kích thước file"};
+        case win::ERROR_WRITE_PROTECT:
+            return {"drive is read-only", u"ổ đĩa chỉ cho phép đọc"};
+        case win::ERROR_SHARING_VIOLATION:
+            return {"in use by another program", u"file đang được chương trình khác sử dụng"};
+        case win::ERROR_FILE_NOT_FOUND:
+        case win::ERROR_PATH_NOT_FOUND:
+            return {"not found", u"không tìm thấy"};
+        case win::ERROR_FILE_EXISTS:
+        case win::ERROR_ALREADY_EXISTS:
+            return {"name already taken", u"tên đã có"};
+        default:
+            return {"access denied", u"không được phép truy cập"};
+    }
+}
+
+// Failures of the run's own file steps: each becomes a log line and a line of
+// the message shown when the run ends.
+class RunProblems {
+  public:
+    void Add(std::string logLine, std::u16string shownLine) {
+        logLines_.push_back("Problem: " + std::move(logLine));
+        shown_ += u"\n" + shownLine;
+    }
+    void AddWithCause(const std::string& logLine, const std::u16string& shownLine, unsigned error) {
+        const Cause cause = CauseOf(error);
+        Add(logLine + " (" + cause.log + ")",
+            shownLine + u" (" + std::u16string(cause.shown) + u")");
+    }
+    bool empty() const { return logLines_.empty(); }
+    // Lines logged so far are not logged again.
+    std::vector<std::string> TakeLogLines() { return std::exchange(logLines_, {}); }
+    void Show() const {
+        if (shown_.empty()) return;
+        win::MessageBox(MainWindow, u"Một số thao tác với file không thành công:" + shown_,
+                        u"Tavilo", win::MB_OK | win::MB_ICONWARNING);
+    }
+
+  private:
+    std::vector<std::string> logLines_;
+    std::u16string shown_;
+};
+
+std::u16string Wide(const std::string& path) {
+    return win::Utf8ToWide(path);
+}
+
 class ConversionRun {
   public:
     ConversionRun(RunHost& host, const EngineTable& engines) : host_(host), engines_(engines) {}
@@ -176,16 +241,19 @@ class ConversionRun {
 
   private:
     void PlanAndBackUp();
+    void MakeRunFolder(const std::string& folder);
+    bool MayTake(const RunFile& file);
+    bool BackUp(RunFile& file);
     void SwitchRoots();
     void StartProgress();
     void ConvertFileList();
     void RestoreUnreachedFiles();
-    void SaveLog() const;
+    void SaveLog();
     bool ConvertOne(const RunFile& file);
-    void CopyToErrorFolder(const std::string& path);
+    void CopyToErrorFolder(const RunFile& file);
     void RecordError();
     void ShowSummary();
-    void CopyBack() const;
+    void CopyBack();
     void Finish();
 
     RunHost& host_;
@@ -193,7 +261,9 @@ class ConversionRun {
     std::string driveRoot_;
     std::string backupRoot_;
     std::vector<RunFile> files_;
+    std::unique_ptr<RunJournal> journal_;
     RunLog log_;
+    RunProblems problems_;
     long converted_ = 0;
     long errors_ = 0;
     long unreached_ = 0;  // files a stop request left as they were
@@ -210,6 +280,9 @@ void ConversionRun::Run() {
         host_.ShowPrompt(2, std::string());
         return;
     }
+    // A file-size limit makes a write fail instead of ending the program with
+    // the user's files still in the backup tree.
+    std::signal(SIGXFSZ, SIG_IGN);
     TerminateOffice();
     try {
         PlanAndBackUp();
@@ -226,11 +299,47 @@ void ConversionRun::Run() {
     Finish();
 }
 
+void ConversionRun::MakeRunFolder(const std::string& folder) {
+    if (win::DirectoryExists(folder) || win::CreateDirectory(folder)) return;
+    problems_.AddWithCause("cannot create the folder " + folder,
+                           u"Không tạo được thư mục " + Wide(folder), win::GetLastError());
+}
+
+// Only a plain file that no other name of its folder can be taken for is moved:
+// a link or a pipe would never come back, and of two names that differ only in
+// letter case either could be found for the other once one is moved away.
+bool ConversionRun::MayTake(const RunFile& file) {
+    if (!win::IsPlainFile(file.originalPath)) return false;
+    if (!win::HasCaseTwin(file.originalPath)) return true;
+    problems_.Add(file.originalPath + " has a twin whose name differs only in letter case",
+                  u"Không chuyển đổi " + Wide(file.originalPath) +
+                      u": cùng thư mục có tên khác chỉ khác chữ hoa, chữ thường");
+    return false;
+}
+
+bool ConversionRun::BackUp(RunFile& file) {
+    const std::string backup = backupRoot_ + file.relative;
+    if (!journal_->Moving(file.originalPath, backup)) {
+        problems_.AddWithCause("cannot write the journal in " + backupRoot_ + ", " +
+                                   file.originalPath + " left in place",
+                               u"Không ghi được nhật ký trong " + Wide(backupRoot_) + u", " +
+                                   Wide(file.originalPath) + u" được giữ nguyên",
+                               win::GetLastError());
+        return false;
+    }
+    file.attributes = win::GetFileAttributes(file.originalPath);
+    if (!MoveToBackup(driveRoot_, backupRoot_, file.relative, &file.setAside)) return false;
+    journal_->Moved(file.originalPath);
+    file.backupPath = backup;
+    return true;
+}
+
 void ConversionRun::PlanAndBackUp() {
     driveRoot_ = AddTrailingBackslash(win::ExtractFileDrive(SourceRoot));
     backupRoot_ = driveRoot_ + "NON_UNICODE_BACKUP\\";
-    win::CreateDirectory(backupRoot_);
-    win::CreateDirectory(driveRoot_ + "Error");
+    MakeRunFolder(backupRoot_);
+    MakeRunFolder(driveRoot_ + "Error");
+    journal_ = std::make_unique<RunJournal>(backupRoot_);
 
     const std::string drive = win::ExtractFileDrive(SourceRoot);
     for (const std::string& entry : SelectedFiles) {
@@ -242,10 +351,8 @@ void ConversionRun::PlanAndBackUp() {
         // leave a stale copy behind.
         const bool hasEngine = file.kind != kNoFileKind && engines_[file.kind];
         if (hasEngine && SourceKindFitsFileKind(SourceKind, file.kind) && !drive.empty() &&
-            win::SameText(win::ExtractFileDrive(entry), drive)) {
-            file.attributes = win::GetFileAttributes(driveRoot_ + file.relative);
-            file.moved = MoveToBackup(driveRoot_, backupRoot_, file.relative, &file.setAside);
-        }
+            win::SameText(win::ExtractFileDrive(entry), drive) && MayTake(file))
+            file.moved = BackUp(file);
         files_.push_back(std::move(file));
     }
 }
@@ -300,8 +407,9 @@ void ConversionRun::ConvertFileList() {
         if (file.converted) {
             ++converted_;
             log_.Add("Converted");
+            journal_->Finished(file.originalPath);
         } else if (file.moved) {
-            CopyToErrorFolder(path);
+            CopyToErrorFolder(file);
         } else {
             RecordError();
         }
@@ -325,15 +433,22 @@ void ConversionRun::RestoreUnreachedFiles() {
         const std::string original = driveRoot_ + file.relative;
         if (!win::MoveFile(backup, original)) continue;
         file.moved = false;
+        journal_->Finished(file.originalPath);
+        // Attributes and the earlier copy's name are kept as well as they can be.
         if (file.attributes != win::INVALID_FILE_ATTRIBUTES)
-            win::SetFileAttributes(original, file.attributes);
-        if (!file.setAside.empty()) win::MoveFile(file.setAside, backup);
+            (void)win::SetFileAttributes(original, file.attributes);
+        if (!file.setAside.empty()) (void)win::MoveFile(file.setAside, backup);
         if (i < SelectedFiles.size()) SelectedFiles[i] = file.originalPath;
     }
 }
 
-void ConversionRun::SaveLog() const {
-    if (!ChosenFolder.empty()) log_.Save(ChosenFolder + "ZT_Log.log");
+void ConversionRun::SaveLog() {
+    for (std::string& line : problems_.TakeLogLines()) log_.Add(std::move(line));
+    if (ChosenFolder.empty()) return;
+    const std::string logPath = ChosenFolder + "ZT_Log.log";
+    if (!log_.Save(logPath))
+        problems_.AddWithCause("cannot write the log " + logPath,
+                               u"Không ghi được " + Wide(logPath), win::GetLastError());
 }
 
 bool ConversionRun::ConvertOne(const RunFile& file) {
@@ -354,12 +469,17 @@ void ConversionRun::RecordError() {
     log_.Add("Error");
 }
 
-void ConversionRun::CopyToErrorFolder(const std::string& path) {
+void ConversionRun::CopyToErrorFolder(const RunFile& file) {
     RecordError();
     const std::string errorRoot = DestinationRoot + "Error\\";
-    ForceFolderPath(errorRoot, AfterFirstBackslash(win::ExtractFilePath(path)));
-    win::CopyFile(path, errorRoot + AfterFirstBackslash(path),
-                  /*failIfExists=*/false);
+    const std::string inBackup = AfterFirstBackslash(file.backupPath);
+    const std::string copy = errorRoot + inBackup;
+    if (ForceFolderPath(errorRoot, AfterFirstBackslash(win::ExtractFilePath(file.backupPath))) &&
+        win::CopyFile(file.backupPath, copy, /*failIfExists=*/false))
+        return;
+    problems_.AddWithCause("cannot copy " + file.backupPath + " to " + copy,
+                           u"Không chép được " + Wide(file.backupPath) + u" vào " + Wide(copy),
+                           win::GetLastError());
 }
 
 void ConversionRun::ShowSummary() {
@@ -388,7 +508,8 @@ bool SavesDespiteFailure(std::uint8_t kind) {
            (kind == kFileWord || kind == kFileExcel || kind == kFileRichText);
 }
 
-void ConversionRun::CopyBack() const {
+void ConversionRun::CopyBack() {
+    bool everyFileFinished = true;
     for (const RunFile& file : files_) {
         // Files never moved are where they were; a converted file was seen at its
         // target right after its engine.
@@ -396,22 +517,37 @@ void ConversionRun::CopyBack() const {
         const std::string target = driveRoot_ + file.relative;
         // No engine wrote where a file the run never reached belongs: whatever
         // lies there now is someone else's.
-        if (!file.reached && win::FileExists(target)) continue;
-        if (SavesDespiteFailure(file.kind) && win::FileExists(target)) continue;
+        const bool someoneElses = !file.reached && win::FileExists(target);
+        const bool savedDespiteFailure = SavesDespiteFailure(file.kind) && win::FileExists(target);
         // Any other failed engine may have left a partial result: the original wins.
-        if (win::FileExists(target)) win::SetFileAttributes(target, win::FILE_ATTRIBUTE_NORMAL);
-        win::CopyFile(backupRoot_ + file.relative, target, /*failIfExists=*/false);
+        if (!someoneElses && !savedDespiteFailure && !PutBackOriginal(file.backupPath, target)) {
+            everyFileFinished = false;
+            problems_.AddWithCause("the original of " + target +
+                                       " could not be put back; it lies at " + file.backupPath,
+                                   u"Không đặt lại được file gốc " + Wide(target) +
+                                       u"; file gốc nằm ở " + Wide(file.backupPath),
+                                   win::GetLastError());
+            continue;
+        }
+        journal_->Finished(file.originalPath);
     }
+    // A journal left behind brings the stranded originals back at the next start.
+    if (journal_) journal_->Close(everyFileFinished);
 }
 
 void ConversionRun::Finish() {
     Guarded([&] { host_.EnableReconvertBoxes(); });
     Guarded([&] { host_.CloseProgress(); });
     Guarded([&] { CopyBack(); });
+    // What went wrong after the log was saved is added to it.
+    Guarded([&] {
+        if (!problems_.empty()) SaveLog();
+    });
     Guarded([&] { host_.ShowWizard(true); });
     Guarded([&] {
         if (!ChosenFolder.empty()) host_.ShowLogPlace(ChosenFolder + "ZT_Log.log");
     });
+    Guarded([&] { problems_.Show(); });
     Guarded([&] { TerminateOffice(); });
 }
 
@@ -419,6 +555,10 @@ void ConversionRun::Finish() {
 
 void RunConversion(RunHost& host, const EngineTable& engines) {
     ConversionRun(host, engines).Run();
+}
+
+void RestoreUnfinishedRunsAtStart() {
+    Guarded([] { RestoreUnfinishedRunsAndTell(); });
 }
 
 namespace {

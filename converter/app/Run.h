@@ -57,6 +57,10 @@ EngineTable DefaultEngines();
 // The whole run over SelectedFiles, with the given engines.
 void RunConversion(RunHost& host, const EngineTable& engines = DefaultEngines());
 
+// What Tavilo does at its start before the wizard: puts back the files of a run
+// that never ended (see RunJournal.h) and tells the user.
+void RestoreUnfinishedRunsAtStart();
+
 // Ends every running Word, Excel and PowerPoint process, in this order.
 void TerminateOffice();
 
@@ -68,8 +72,8 @@ bool RunDelCommand(const std::vector<std::string>& arguments);
 std::string AddTrailingBackslash(const std::string& path);
 
 // Creates base + every prefix of relative that ends in "\", where missing.
-// Stops silently at the first failure; base itself is not created.
-void ForceFolderPath(const std::string& base, const std::string& relative);
+// Stops at the first failure, false then; base itself is not created.
+[[nodiscard]] bool ForceFolderPath(const std::string& base, const std::string& relative);
 
 // A name beside path that nothing uses yet: "a (1).txt", "a (2).txt", ...
 std::string FreeNumberedName(const std::string& path);

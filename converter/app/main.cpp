@@ -1,10 +1,12 @@
 // The converter Tavilo. With the first argument "del" it ends every Word, Excel
-// and PowerPoint process, says so and ends; otherwise it shows the wizard.
+// and PowerPoint process, says so and ends; otherwise it puts back the files of a
+// run that never ended, then shows the wizard.
+#include "app/Main.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/Main.h"
 #include "app/Process.h"
 #include "app/Run.h"
 #include "ui/Application.h"
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
 
     ui::Application application(argc, argv);
     if (tavilo::RunDelCommand(arguments)) return 0;
+    tavilo::RestoreUnfinishedRunsAtStart();
 
     application.CreateForm<tavilo::TfrmMain>();
     tavilo::frmProcess = application.CreateForm<tavilo::TfrmProcess>();

@@ -58,8 +58,9 @@ std::string MakeTempFileName(const std::string& path) {
 
 void ForceDeleteFile(const std::string& path) {
     if (!win::FileExists(path)) return;
-    win::SetFileAttributes(path, win::FILE_ATTRIBUTE_ARCHIVE);
-    win::DeleteFile(path);
+    // A file that will not go shows up when its replacement is written.
+    (void)win::SetFileAttributes(path, win::FILE_ATTRIBUTE_ARCHIVE);
+    (void)win::DeleteFile(path);
 }
 
 std::uint8_t DetectFileEncoding(const std::string& path) {

@@ -1,13 +1,10 @@
 #include "engines/UTEngine.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <stdexcept>
 
 #include "conversion/VarConst.h"
@@ -36,50 +33,18 @@ std::size_t PieceEnd(std::string_view text, std::size_t start) {
     return end;
 }
 
-// Opens a file for writing from an empty start, like fopen "wb". The file was
-// just made empty: emptying it again would make the host file system write it
-// out as soon as it is closed, which costs more than the conversion.
-std::FILE* OpenEmptied(const std::filesystem::path& host) {
-    const int fd = ::open(host.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat info {};
-    std::FILE* file = nullptr;
-    if (::fstat(fd, &info) == 0 && (info.st_size == 0 || ::ftruncate(fd, 0) == 0))
-        file = ::fdopen(fd, "wb");
-    if (!file) ::close(fd);
-    return file;
-}
-
-// An open target file that is removed again unless the write is committed.
+// The target, written beside its place and put there only when complete: a
+// failed write (a full disk, a size limit) leaves no partial target behind.
 class TargetWriter {
   public:
-    explicit TargetWriter(const std::string& target) : target_(target) {
-        // Creating it through the file layer applies the Windows rules
-        // (a read-only or locked target is refused).
-        if (!win::WriteWholeFile(target, {})) throw std::runtime_error("cannot create " + target);
-        created_ = true;
-        const auto host = win::ToHostPath(target);
-        if (!host) throw std::runtime_error("target not on a mapped drive: " + target);
-        file_.reset(OpenEmptied(*host));
-        if (!file_) throw std::runtime_error("cannot open " + target);
-    }
-    TargetWriter(const TargetWriter&) = delete;
-    TargetWriter& operator=(const TargetWriter&) = delete;
-    ~TargetWriter() {
-        file_.reset();
-        if (created_ && !committed_) {
-            try {
-                ForceDeleteFile(target_);
-            } catch (...) {
-                // Nothing more can be done for a file that will not go.
-            }
-        }
+    explicit TargetWriter(const std::string& target) : target_(target), file_(target) {
+        if (!file_.ok()) throw std::runtime_error("cannot create " + target);
     }
 
     void writeUnits(std::u16string_view units) {
         if (units.empty()) return;
         if constexpr (std::endian::native == std::endian::little) {
-            write(units.data(), units.size() * 2);
+            write(reinterpret_cast<const char*>(units.data()), units.size() * 2);
         } else {
             std::string bytes;
             bytes.reserve(units.size() * 2);
@@ -93,23 +58,17 @@ class TargetWriter {
     void writeMark() { write("\xFF\xFE", 2); }
 
     void commit() {
-        if (std::fclose(file_.release()) != 0) throw std::runtime_error("cannot close " + target_);
-        committed_ = true;
+        if (!file_.Commit()) throw std::runtime_error("cannot save " + target_);
     }
 
   private:
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    void write(const void* data, std::size_t size) {
-        if (std::fwrite(data, 1, size, file_.get()) != size)
+    void write(const char* data, std::size_t size) {
+        if (!file_.Write(std::string_view(data, size)))
             throw std::runtime_error("cannot write " + target_);
     }
 
     std::string target_;
-    std::unique_ptr<std::FILE, Closer> file_;
-    bool created_ = false;
-    bool committed_ = false;
+    win::FileWriter file_;
 };
 
 // Converts RawText piece by piece into the writer: as UTF-8 when it is valid

@@ -100,17 +100,17 @@ TEST_F(RunBackupTest, MissingFileOrFolderIsNotMoved) {
 
 TEST_F(RunBackupTest, ForceFolderPathCreatesEachLevelAndStopsAtFirstFailure) {
     ASSERT_TRUE(win::ForceDirectories("C:\\base"));
-    ForceFolderPath("C:\\base\\", "one\\two\\file.txt");
+    EXPECT_TRUE(ForceFolderPath("C:\\base\\", "one\\two\\file.txt"));
     EXPECT_TRUE(win::DirectoryExists("C:\\base\\one\\two"));
     EXPECT_FALSE(win::FileExists("C:\\base\\one\\two\\file.txt"));
     EXPECT_FALSE(win::DirectoryExists("C:\\base\\one\\two\\file.txt"));
 
     writeFile("C:\\base\\blocked", "a file");
-    ForceFolderPath("C:\\base\\", "blocked\\deeper\\x.txt");
+    EXPECT_FALSE(ForceFolderPath("C:\\base\\", "blocked\\deeper\\x.txt"));
     EXPECT_FALSE(win::DirectoryExists("C:\\base\\blocked\\deeper"));
 
     // The base itself is never created.
-    ForceFolderPath("C:\\nobase\\", "one\\x.txt");
+    EXPECT_FALSE(ForceFolderPath("C:\\nobase\\", "one\\x.txt"));
     EXPECT_FALSE(win::DirectoryExists("C:\\nobase"));
 }
 

@@ -20,14 +20,11 @@ namespace tavilo {
 namespace {
 
 using testing::FakeRunHost;
+using testing::kConvertedText;
+using testing::kTcvn3Text;
 using testing::SentMessage;
 using testing::SplitCrLfLines;
 
-const std::string kTcvn3Text = "Vi\xd6t";  // "Việt" in TCVN3
-const std::string kConvertedText(
-    "\xff\xfe"
-    "V\0i\0\xc7\x1et\0",
-    10);
 const std::string kLegacyPage =
     "<html><body>\r\n<p><font face=\".VnTime\">Vi\xd6t</font></p>\r\n</body></html>\r\n";
 const std::string kUtf16Text(
@@ -47,14 +44,7 @@ class RunTest : public win::testing::TempDriveTest {
     }
 
     // The wizard's selection: full paths in list order.
-    void Select(const std::vector<std::string>& paths) {
-        SelectedFiles = paths;
-        ListIndexMap.clear();
-        FileStatuses.assign(paths.size(), "None");
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            ListIndexMap.push_back(static_cast<std::int32_t>(i));
-        host.filesFound = static_cast<int>(paths.size());
-    }
+    void Select(const std::vector<std::string>& paths) { testing::SelectFiles(host, paths); }
 
     std::vector<std::string> LogLines() { return SplitCrLfLines(readFile("C:\\docs\\ZT_Log.log")); }
 
@@ -296,7 +286,7 @@ TEST_F(RunTest, EngineFailuresAreTheFilesErrors) {
         const std::string name = win::ExtractFileName(path);
         if (name == "throws.txt") throw std::runtime_error("engine broke");
         if (name == "partial.txt") {
-            win::WriteWholeFile("c:\\docs\\partial.txt", "half");
+            EXPECT_TRUE(win::WriteWholeFile("c:\\docs\\partial.txt", "half"));
             return false;
         }
         if (name == "unsaved.txt") return true;  // claims success, writes nothing
@@ -332,7 +322,7 @@ TEST_F(RunTest, OfficeSaveOfAComplexFileStaysDespiteItsError) {
     EngineTable engines;
     for (std::size_t kind = 0; kind < 4; ++kind)
         engines[kind] = [](const std::string& path) {
-            win::WriteWholeFile(MakeTargetPath(path, true), "saved");
+            EXPECT_TRUE(win::WriteWholeFile(MakeTargetPath(path, true), "saved"));
             return false;
         };
     for (const auto& c : cases) {

@@ -49,6 +49,15 @@ void FakeRunHost::ShowWizard(bool visible) {
     events.push_back(visible ? "show wizard" : "hide wizard");
 }
 
+void SelectFiles(FakeRunHost& host, const std::vector<std::string>& paths) {
+    SelectedFiles = paths;
+    ListIndexMap.clear();
+    FileStatuses.assign(paths.size(), "None");
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        ListIndexMap.push_back(static_cast<std::int32_t>(i));
+    host.filesFound = static_cast<int>(paths.size());
+}
+
 std::vector<std::string> SplitCrLfLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;

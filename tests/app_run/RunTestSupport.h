@@ -71,6 +71,17 @@ class FakeRunHost : public RunHost {
 
 using win::testing::OfficeProcessTurn;
 
+// The wizard's selection as the run finds it: full paths in list order, each row
+// with no status yet; the host found exactly these files.
+void SelectFiles(FakeRunHost& host, const std::vector<std::string>& paths);
+
+// "Việt" in TCVN3, and what the text engine makes of it.
+inline const std::string kTcvn3Text = "Vi\xd6t";
+inline const std::string kConvertedText(
+    "\xff\xfe"
+    "V\0i\0\xc7\x1et\0",
+    10);
+
 // Lines of a CR LF text; fails the test when a line lacks its CR LF.
 std::vector<std::string> SplitCrLfLines(const std::string& text);
 

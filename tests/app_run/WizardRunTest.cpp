@@ -20,11 +20,8 @@
 namespace tavilo {
 namespace {
 
-const std::string kTcvn3Text = "Vi\xd6t";  // "Việt" in TCVN3
-const std::string kConvertedText(
-    "\xff\xfe"
-    "V\0i\0\xc7\x1et\0",
-    10);
+using testing::kConvertedText;
+using testing::kTcvn3Text;
 
 class WizardRunTest : public win::testing::TempDriveTest {
   protected:
