@@ -9,6 +9,17 @@
 namespace ole {
 
 using namespace cfb;
+
+namespace {
+
+// Names equal under CompareNames have the same folded form.
+std::u16string FoldedName(std::u16string_view name) {
+    std::u16string folded(name);
+    for (char16_t& unit : folded) unit = FoldCase(unit);
+    return folded;
+}
+
+}  // namespace
 using bytes::U16;
 using bytes::U32;
 using bytes::U64;
@@ -98,21 +109,30 @@ std::string CompoundFile::ReadChainSectors(std::uint32_t first) const {
 }
 
 // A chain that comes back to a sector it has passed is an error: read on, it would
-// repeat data instead of ending. The size is capped by the file before anything is
-// allocated.
+// repeat data instead of ending. The check costs the chain's own length, not the
+// file's, so reading many small streams stays linear.
+void CompoundFile::CheckNoSectorTwice(std::vector<std::uint32_t> chain) {
+    std::sort(chain.begin(), chain.end());
+    if (std::adjacent_find(chain.begin(), chain.end()) != chain.end()) throw StorageError();
+}
+
+// The size is capped by the file before anything is allocated.
 std::string CompoundFile::ReadRegularChain(std::uint32_t first, std::uint64_t size) const {
     if (size > bytes_.size()) throw StorageError();
     std::string data;
     data.reserve(size);
-    std::vector<bool> passed(sectorCount_, false);
+    std::vector<std::uint32_t> chain;
     for (std::uint32_t s = first; data.size() < size; s = fat_[s]) {
-        if (s >= sectorCount_ || s >= fat_.size() || passed[s]) throw StorageError();
-        passed[s] = true;
+        // Longer than the file has sectors, the chain must have looped.
+        if (s >= sectorCount_ || s >= fat_.size() || chain.size() >= sectorCount_)
+            throw StorageError();
+        chain.push_back(s);
         const std::uint64_t offset = SectorOffset(s);
         const std::uint64_t take = std::min<std::uint64_t>(sectorSize_, size - data.size());
         if (offset + take > bytes_.size()) throw StorageError();
         data.append(bytes_, offset, take);
     }
+    CheckNoSectorTwice(std::move(chain));
     return data;
 }
 
@@ -120,15 +140,16 @@ std::string CompoundFile::ReadMiniChain(std::uint32_t first, std::uint64_t size)
     if (size > miniStream_.size()) throw StorageError();
     std::string data;
     data.reserve(size);
-    std::vector<bool> passed(miniFat_.size(), false);
+    std::vector<std::uint32_t> chain;
     for (std::uint32_t s = first; data.size() < size; s = miniFat_[s]) {
-        if (s >= miniFat_.size() || passed[s]) throw StorageError();
-        passed[s] = true;
+        if (s >= miniFat_.size() || chain.size() >= miniFat_.size()) throw StorageError();
+        chain.push_back(s);
         const std::uint64_t offset = std::uint64_t(s) * kMiniSectorSize;
         const std::uint64_t take = std::min<std::uint64_t>(kMiniSectorSize, size - data.size());
         if (offset + take > miniStream_.size()) throw StorageError();
         data.append(miniStream_, offset, take);
     }
+    CheckNoSectorTwice(std::move(chain));
     return data;
 }
 
@@ -188,6 +209,7 @@ void CompoundFile::LinkChildren() {
                 throw StorageError();
             seen[id] = true;
             storage.children.push_back(id);
+            storage.childByName.emplace(FoldedName(entries_[id].name), id);
             pending.push_back(entries_[id].right);
             pending.push_back(entries_[id].left);
             if (entries_[id].type == EntryType::Storage) storages.push_back(id);
@@ -201,12 +223,10 @@ std::optional<std::uint32_t> CompoundFile::Find(std::string_view path) const {
         const std::size_t slash = path.find('/');
         const std::u16string name = WidenIdentity(path.substr(0, slash));
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        const auto& children = entries_[current].children;
-        const auto match = std::find_if(children.begin(), children.end(), [&](std::uint32_t id) {
-            return CompareNames(entries_[id].name, name) == 0;
-        });
-        if (match == children.end()) return std::nullopt;
-        current = *match;
+        const auto& byName = entries_[current].childByName;
+        const auto match = byName.find(FoldedName(name));
+        if (match == byName.end()) return std::nullopt;
+        current = match->second;
     }
     return current;
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ole/storage/CompoundFileFormat.h"
@@ -49,6 +50,9 @@ class CompoundFile {
         std::uint32_t start = cfb::kEndOfChain;
         std::uint64_t size = 0;
         std::vector<std::uint32_t> children;  // storages: entries of the sibling tree
+        // storages: the first child of each case-folded name, so a path step costs
+        // one look-up however many siblings there are
+        std::unordered_map<std::u16string, std::uint32_t> childByName;
     };
 
     void ReadHeader();
@@ -63,6 +67,7 @@ class CompoundFile {
     std::string ReadRegularChain(std::uint32_t first, std::uint64_t size) const;
     std::string ReadMiniChain(std::uint32_t first, std::uint64_t size) const;
     std::string ReadChainSectors(std::uint32_t first) const;
+    static void CheckNoSectorTwice(std::vector<std::uint32_t> chain);
     std::optional<std::uint32_t> Find(std::string_view path) const;
 
     std::string bytes_;
