@@ -67,7 +67,8 @@ void ResetHtmlState() {
     TagRecords.clear();
     ClearOpenTags();
     LineDone.clear();
-    FontClasses.clear();
+    ClearHandledLines();
+    ClearFontClasses();
 }
 
 // Lines are walked in place: [0, kept) are the lines walked so far, with
@@ -154,8 +155,7 @@ std::uint8_t ClassifyTag(std::string_view text, std::string_view closingTag,
         if (closing && text == "</script>") return TagScript;
     }
     if (Contains(text, "href")) return text.starts_with("<link") ? TagLinkHref : TagHref;
-    for (const TFontClass& fontClass : FontClasses)
-        if (Contains(fontClass.Tags, closingTag)) return TagFontClass;
+    if (AnyFontClassTagsContain(closingTag)) return TagFontClass;
     return TagOther;
 }
 

@@ -67,8 +67,10 @@ struct THTMLTag {
 
 extern std::vector<std::string> HtmlLines;
 extern std::uint8_t HtmlEncoding;
-extern std::vector<THTMLTag> TagRecords;        // every opening tag met, in line order
-extern std::vector<std::int32_t> OpenTagStack;  // indexes into TagRecords; top is last
+extern std::vector<THTMLTag> TagRecords;  // every opening tag met, in line order
+// Indexes into TagRecords; the top is last and always an open tag. An entry
+// removed from below the top is marked -1.
+extern std::vector<std::int32_t> OpenTagStack;
 // One entry per line reached by the walk: the line holds a complete tag, or
 // an element has handled it. Such lines are never converted.
 extern std::vector<bool> LineDone;
@@ -114,6 +116,8 @@ struct TFontClass {
     std::uint8_t CodeKind = kKindNone;
 };
 extern std::vector<TFontClass> FontClasses;
+// Empties FontClasses for a new page.
+void ClearFontClasses();
 
 // The font a tag names: its face (font tags), its style's font-family, or
 // the font of the style-sheet rule it uses. Empty for closing tags.
@@ -137,12 +141,16 @@ void ScanStyleBlock(int startLine, int endLine);
 // has none.
 std::string GetRuleSelector(int line, int startLine);
 std::string SelectorTags(std::string_view selector);
+// True when the Tags of some font class contain closingTag.
+bool AnyFontClassTagsContain(std::string_view closingTag);
 
 // ---- conversion inside legacy-font elements (UHEngineConvert.cpp) ----------
 
 // Converts the lines strictly between the opening tag of the record and
 // closingLine that no inner element has handled, and marks them done.
 void ConvertTagContents(int recordIndex, int closingLine);
+// Forgets the elements handled on the last page.
+void ClearHandledLines();
 bool IsSkippedByOption(std::uint8_t kind);
 // Turns named Latin-1 entities of the codes the source table uses back into
 // those codes: single bytes, or their UTF-8 form on UTF-8 pages.

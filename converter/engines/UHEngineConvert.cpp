@@ -1,5 +1,6 @@
 // The HTML engine's conversion of the text lines inside a legacy-font
 // element, in the page's own encoding.
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -59,6 +60,20 @@ void TurnBackEntity(std::string& line, char16_t code) {
         line = ReplaceAllText(line, EntityText(old), replacement);
 }
 
+// Converts one line of a legacy-font element unless it is done, and marks it done.
+// An element whose font is not legacy only marks its lines, which keeps an
+// enclosing legacy element from converting them later.
+void ConvertLine(const THTMLTag& record, int recordIndex, int i) {
+    if (LineDone.at(i)) return;
+    LineDone[i] = true;
+    if (!record.IsLegacy) return;
+    std::string line = HtmlLines.at(i);
+    if (!ConvertOptions[optNoIsoLatin1]) EntitiesToCodeBytes(line, record.CodeKind);
+    line = ConvertHtmlLine(line, recordIndex);
+    if (IsUpperCaseFont(record.FontName, record.CodeKind)) RestoreBasicEntities(line);
+    HtmlLines[i] = std::move(line);
+}
+
 }  // namespace
 
 bool IsSkippedByOption(std::uint8_t kind) {
@@ -107,21 +122,41 @@ void RestoreBasicEntities(std::string& line) {
     for (const auto& [upper, lower] : kBasic) line = ReplaceAllText(line, upper, lower);
 }
 
+namespace {
+
+// Line ranges [first, last] that closed elements have handled, disjoint and in line
+// order. Nested elements closed together each skip what their inner elements did in
+// one step, instead of looking at every line again: the work stays linear.
+std::vector<std::pair<int, int>> HandledRanges;
+
+}  // namespace
+
+void ClearHandledLines() {
+    HandledRanges.clear();
+}
+
 void ConvertTagContents(int recordIndex, int closingLine) {
     const THTMLTag& record = TagRecords.at(recordIndex);
     if (IsSkippedByOption(record.Kind)) return;
-    for (int i = record.Line + 1; i < closingLine; ++i) {
-        if (LineDone.at(i)) continue;
-        LineDone[i] = true;
-        // An element whose font is not legacy only marks its lines, which
-        // keeps an enclosing legacy element from converting them later.
-        if (!record.IsLegacy) continue;
-        std::string line = HtmlLines.at(i);
-        if (!ConvertOptions[optNoIsoLatin1]) EntitiesToCodeBytes(line, record.CodeKind);
-        line = ConvertHtmlLine(line, recordIndex);
-        if (IsUpperCaseFont(record.FontName, record.CodeKind)) RestoreBasicEntities(line);
-        HtmlLines[i] = std::move(line);
+    const int first = record.Line + 1;
+    const int last = closingLine - 1;
+    if (first > last) return;
+    // Every earlier range ends before this closing tag, so the ranges that reach
+    // into this element are the last ones.
+    std::vector<std::pair<int, int>> inside;
+    while (!HandledRanges.empty() && HandledRanges.back().second >= first) {
+        inside.push_back(HandledRanges.back());
+        HandledRanges.pop_back();
     }
+    const int merged = inside.empty() ? first : std::min(first, inside.back().first);
+    int line = first;
+    for (auto range = inside.rbegin();; ++range) {
+        const int gapEnd = range == inside.rend() ? last + 1 : range->first;
+        for (; line < gapEnd; ++line) ConvertLine(record, recordIndex, line);
+        if (range == inside.rend()) break;
+        line = std::max(line, range->second + 1);
+    }
+    HandledRanges.emplace_back(merged, last);
 }
 
 }  // namespace tavilo

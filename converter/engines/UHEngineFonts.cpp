@@ -120,7 +120,165 @@ bool ContainsBrace(std::string_view line) {
     return line.find('{') != npos;
 }
 
+// Which of the texts added so far is the first to contain a key, answered in the
+// key's length: a suffix automaton over all the texts, each state knowing the
+// first text that holds its substrings. A style sheet of many font classes then
+// costs each tag of the page one look-up instead of a search through every class.
+class SubstringIndex {
+  public:
+    void Clear() {
+        states_.assign(1, State{});
+        count_ = 0;
+    }
+    std::size_t count() const { return count_; }
+
+    void Add(std::string_view text) {
+        const int index = static_cast<int>(count_++);
+        int last = 0;
+        for (const char c : text) {
+            last = Extend(last, static_cast<unsigned char>(c));
+            // Every substring of the text ends a suffix of this prefix; states met
+            // before by an earlier text keep that text, and so do those behind them.
+            for (int s = last; s > 0 && states_[s].first < 0; s = states_[s].link)
+                states_[s].first = index;
+        }
+    }
+
+    // The index of the first text that contains key; -1 when none does.
+    int FirstContaining(std::string_view key) const {
+        int s = 0;
+        for (const char c : key) {
+            s = Next(s, static_cast<unsigned char>(c));
+            if (s < 0) return -1;
+        }
+        return s == 0 ? (count_ > 0 ? 0 : -1) : states_[s].first;
+    }
+
+  private:
+    struct State {
+        int link = -1;
+        int length = 0;
+        int first = -1;
+        std::vector<std::pair<unsigned char, int>> next;
+    };
+
+    int Next(int s, unsigned char c) const {
+        for (const auto& [label, to] : states_[s].next)
+            if (label == c) return to;
+        return -1;
+    }
+    void SetNext(int s, unsigned char c, int to) {
+        for (auto& [label, target] : states_[s].next)
+            if (label == c) {
+                target = to;
+                return;
+            }
+        states_[s].next.emplace_back(c, to);
+    }
+    int Clone(int q, int length) {
+        State clone = states_[q];
+        clone.length = length;
+        states_.push_back(std::move(clone));
+        return static_cast<int>(states_.size()) - 1;
+    }
+    // Redirects p and its suffix links from q to clone while they lead to q.
+    void Redirect(int p, unsigned char c, int q, int clone) {
+        for (; p >= 0 && Next(p, c) == q; p = states_[p].link) SetNext(p, c, clone);
+    }
+
+    int Extend(int last, unsigned char c) {
+        // The same text may go on from a state another text made.
+        if (const int q = Next(last, c); q >= 0) {
+            if (states_[last].length + 1 == states_[q].length) return q;
+            const int clone = Clone(q, states_[last].length + 1);
+            Redirect(last, c, q, clone);
+            states_[q].link = clone;
+            return clone;
+        }
+        states_.push_back(State{-1, states_[last].length + 1, -1, {}});
+        const int cur = static_cast<int>(states_.size()) - 1;
+        int p = last;
+        for (; p >= 0 && Next(p, c) < 0; p = states_[p].link) SetNext(p, c, cur);
+        if (p < 0) {
+            states_[cur].link = 0;
+            return cur;
+        }
+        const int q = Next(p, c);
+        if (states_[p].length + 1 == states_[q].length) {
+            states_[cur].link = q;
+            return cur;
+        }
+        const int clone = Clone(q, states_[p].length + 1);
+        Redirect(p, c, q, clone);
+        states_[q].link = clone;
+        states_[cur].link = clone;
+        return cur;
+    }
+
+    std::vector<State> states_{State{}};
+    std::size_t count_ = 0;
+};
+
+// The selectors and the tags lists of FontClasses, kept in step with it.
+struct FontClassIndex {
+    SubstringIndex selectors, tags;
+
+    void Sync() {
+        if (selectors.count() > FontClasses.size()) {
+            selectors.Clear();
+            tags.Clear();
+        }
+        for (std::size_t i = selectors.count(); i < FontClasses.size(); ++i) {
+            selectors.Add(FontClasses[i].Selector);
+            tags.Add(FontClasses[i].Tags);
+        }
+    }
+};
+FontClassIndex& ClassIndex() {
+    static FontClassIndex index;
+    index.Sync();
+    return index;
+}
+
+// The selector of the rule holding line (see GetRuleSelector); braceAtOrAbove(k)
+// is the nearest line at or above k, down to startLine, that holds a "{".
+template <typename BraceAtOrAbove>
+std::string RuleSelector(int line, int startLine, BraceAtOrAbove&& braceAtOrAbove) {
+    const std::string& text = HtmlLines.at(line);
+    const std::size_t open = text.find('{');
+    // A line without "{" belongs to the rule opened above it; a line that opens a
+    // rule, or holds a whole one-line rule, is its own.
+    const int k = open == npos ? braceAtOrAbove(line - 1) : line;
+    if (k <= startLine) return {};
+    const std::string& ruleLine = HtmlLines[k];
+    const std::size_t brace = ruleLine.find('{');
+    std::string selector;
+    // A "{" right under the style tag takes that tag's line, as any "{" that
+    // opens a line takes the line above it.
+    const std::string_view previous = HtmlLines[k - 1];
+    if (brace == 0) {
+        selector = LowerHtml(previous);
+    } else {
+        selector = LowerHtml(std::string_view(ruleLine).substr(0, brace));
+        // A selector list broken after a comma goes on from the line above.
+        const std::string_view above = TrimHtml(previous);
+        if (!above.empty() && above.back() == ',') selector = LowerHtml(above) + selector;
+    }
+    std::erase_if(selector, IsSpace);
+    return selector;
+}
+
 }  // namespace
+
+void ClearFontClasses() {
+    FontClasses.clear();
+    ClassIndex().selectors.Clear();
+    ClassIndex().tags.Clear();
+}
+
+bool AnyFontClassTagsContain(std::string_view closingTag) {
+    return ClassIndex().tags.FirstContaining(closingTag) >= 0;
+}
 
 std::string GetTagFontName(std::uint8_t kind, std::uint8_t direction, std::string_view line) {
     if (direction == TagClosing) return {};
@@ -164,10 +322,14 @@ std::string GetAttributeValue(std::string_view line, std::string_view name, char
 std::string FindClassFont(std::string_view line) {
     const std::string className = LowerHtml(GetAttributeValue(line, "class", '='));
     const std::string key = className.empty() ? ClosingTagOf(LowerHtml(line)) : "." + className;
-    for (const TFontClass& fontClass : FontClasses)
-        if (fontClass.Selector.find(key) != npos || fontClass.Tags.find(key) != npos)
-            return fontClass.FontName;
-    return {};
+    const FontClassIndex& index = ClassIndex();
+    const int bySelector = index.selectors.FirstContaining(key);
+    const int byTags = index.tags.FirstContaining(key);
+    if (bySelector < 0 && byTags < 0) return {};
+    const int first = bySelector < 0 ? byTags
+                      : byTags < 0   ? bySelector
+                                     : std::min(bySelector, byTags);
+    return FontClasses.at(static_cast<std::size_t>(first)).FontName;
 }
 
 std::string ReplaceFontName(std::string_view line, std::string_view fontName) {
@@ -195,6 +357,16 @@ std::string ReplaceFontName(std::string_view line, std::string_view fontName) {
 }
 
 void ScanStyleBlock(int startLine, int endLine) {
+    // The nearest "{" line above each line, found once for the block: lines above
+    // the one being scanned are not changed yet, as the scan goes bottom up.
+    std::vector<int> braceAtOrAbove(static_cast<std::size_t>(std::max(endLine - startLine, 1)));
+    braceAtOrAbove[0] = startLine;
+    for (int k = startLine + 1; k < endLine; ++k)
+        braceAtOrAbove[k - startLine] =
+            ContainsBrace(HtmlLines.at(k)) ? k : braceAtOrAbove[k - 1 - startLine];
+    const auto nearestBrace = [&](int k) {
+        return braceAtOrAbove[std::max(k, startLine) - startLine];
+    };
     for (int b = endLine - 1; b > startLine; --b) {
         const std::string fontName = GetAttributeValue(HtmlLines.at(b), "font-family", ':');
         // A line without a font family names no class, whatever the source
@@ -204,7 +376,7 @@ void ScanStyleBlock(int startLine, int endLine) {
         if (!DetectTableFromFontName(fontName, kind)) continue;
         HtmlLines[b] = ReplaceFontName(HtmlLines[b], fontName);
         TFontClass fontClass;
-        fontClass.Selector = GetRuleSelector(b, startLine);
+        fontClass.Selector = RuleSelector(b, startLine, nearestBrace);
         fontClass.Tags = SelectorTags(fontClass.Selector);
         fontClass.FontName = fontName;
         fontClass.CodeKind = kind;
@@ -213,30 +385,10 @@ void ScanStyleBlock(int startLine, int endLine) {
 }
 
 std::string GetRuleSelector(int line, int startLine) {
-    const std::string& text = HtmlLines.at(line);
-    const std::size_t open = text.find('{');
-    int k = line;
-    // A line without "{" belongs to the rule opened above it; a line that
-    // opens a rule, or holds a whole one-line rule, is its own.
-    if (open == npos) k = line - 1;
-    while (k > startLine && !ContainsBrace(HtmlLines.at(k))) --k;
-    if (k <= startLine) return {};
-    const std::string& ruleLine = HtmlLines[k];
-    const std::size_t brace = ruleLine.find('{');
-    std::string selector;
-    // A "{" right under the style tag takes that tag's line, as any "{" that
-    // opens a line takes the line above it.
-    const std::string_view previous = HtmlLines[k - 1];
-    if (brace == 0) {
-        selector = LowerHtml(previous);
-    } else {
-        selector = LowerHtml(std::string_view(ruleLine).substr(0, brace));
-        // A selector list broken after a comma goes on from the line above.
-        const std::string_view above = TrimHtml(previous);
-        if (!above.empty() && above.back() == ',') selector = LowerHtml(above) + selector;
-    }
-    std::erase_if(selector, IsSpace);
-    return selector;
+    return RuleSelector(line, startLine, [&](int k) {
+        while (k > startLine && !ContainsBrace(HtmlLines.at(k))) --k;
+        return k;
+    });
 }
 
 std::string SelectorTags(std::string_view selector) {

@@ -1,7 +1,7 @@
 // The HTML engine's page: loading, the split into one tag per line, the tag
 // records' direction and closing form, the open-tag stack, and saving.
 #include <algorithm>
-#include <deque>
+#include <iterator>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -46,16 +46,79 @@ void AppendLines(std::vector<std::string>& out, std::string_view text) {
     for (std::string& line : SplitLines(text)) out.push_back(std::move(line));
 }
 
-// The parts of a line that holds a script tag, cut at the first of its
-// script tags: the text before it, the tag up to its ">" (or to the end of
-// the line), and the rest.
-struct ScriptCut {
-    std::string_view before, tag, after;
+// The script tags of one line, "<script" and "</script>" in its lower-cased form,
+// met from left to right: each is found once, however many parts the line is cut
+// into, so a line of many script tags is split in linear time.
+class ScriptMarks {
+  public:
+    explicit ScriptMarks(std::string_view lower) {
+        Collect(lower, "<script", opens_);
+        Collect(lower, "</script>", closes_);
+    }
+    // The first mark at or after from; npos when none. Calls never go back.
+    std::size_t OpenFrom(std::size_t from) { return Next(opens_, nextOpen_, from); }
+    std::size_t CloseFrom(std::size_t from) { return Next(closes_, nextClose_, from); }
+
+  private:
+    static void Collect(std::string_view lower, std::string_view mark,
+                        std::vector<std::size_t>& at) {
+        for (std::size_t p = lower.find(mark); p != std::string_view::npos;
+             p = lower.find(mark, p + 1))
+            at.push_back(p);
+    }
+    static std::size_t Next(const std::vector<std::size_t>& at, std::size_t& next,
+                            std::size_t from) {
+        while (next < at.size() && at[next] < from) ++next;
+        return next < at.size() ? at[next] : std::string_view::npos;
+    }
+
+    std::vector<std::size_t> opens_, closes_;
+    std::size_t nextOpen_ = 0, nextClose_ = 0;
 };
-ScriptCut CutAtScriptTag(std::string_view t, std::size_t p) {
-    const std::size_t close = t.find('>', p);
-    const std::size_t tagEnd = close == std::string_view::npos ? t.size() : close + 1;
-    return {t.substr(0, p), t.substr(p, tagEnd - p), t.substr(tagEnd)};
+
+// Text without script tags: kept whole inside a script, else split at tag marks.
+void EmitText(std::string_view t, bool inScript, std::vector<std::string>& out) {
+    if (inScript)
+        out.emplace_back(t);
+    else
+        AppendLines(out, TrimHtml(SplitAtTagMarks(t)));
+}
+
+// Splits one line, cutting it at each script tag: the text before the tag, the tag
+// up to its ">" (or to the end of the line), and the rest, which is examined in
+// turn. inScript carries the state from line to line.
+void SplitLineAtScripts(std::string_view line, bool& inScript, std::vector<std::string>& out) {
+    constexpr std::size_t npos = std::string_view::npos;
+    ScriptMarks marks(LowerHtml(line));
+    std::size_t pos = 0;
+    for (;;) {
+        const std::string_view t = TrimHtml(line.substr(pos));
+        if (t.empty()) return;
+        const std::size_t begin = static_cast<std::size_t>(t.data() - line.data());
+        // A mark holds no blank, so one at or after begin lies inside t.
+        const std::size_t so = marks.OpenFrom(begin);
+        const std::size_t sc = marks.CloseFrom(begin);
+        if (so == npos && sc == npos) {
+            EmitText(t, inScript, out);
+            return;
+        }
+        const bool wasInScript = inScript;
+        inScript = wasInScript ? sc == npos : so != npos;
+        const std::size_t p = std::min(so, sc);
+        const std::size_t close = line.find('>', p);
+        const std::size_t tagEnd = close == npos ? begin + t.size() : close + 1;
+        if (p > begin) {
+            // Markup before the tag is split like any line outside a script;
+            // script text before "</script>" is kept whole. The tag is then a line
+            // of its own, whose own marks move the state once more.
+            EmitText(TrimHtml(line.substr(begin, p - begin)), wasInScript, out);
+            const bool opens = marks.OpenFrom(p) < tagEnd;
+            const bool closes = marks.CloseFrom(p) < tagEnd;
+            inScript = inScript ? !closes : opens;
+        }
+        out.emplace_back(TrimHtml(line.substr(p, tagEnd - p)));
+        pos = tagEnd;
+    }
 }
 
 }  // namespace
@@ -109,41 +172,10 @@ bool ReadHtmlFile(const std::string& path) {
 void SplitTagLines() {
     std::vector<std::string> out;
     bool inScript = false;
-    std::deque<std::string> pending;  // the parts of a cut line, examined in turn
-    for (std::string& source : HtmlLines) {
-        pending.push_back(std::move(source));
-        while (!pending.empty()) {
-            const std::string line = std::move(pending.front());
-            pending.pop_front();
-            const std::string_view t = TrimHtml(line);
-            if (t.empty()) continue;
-            const std::string lc = LowerHtml(t);
-            const std::size_t so = lc.find("<script");
-            const std::size_t sc = lc.find("</script>");
-            if (so == std::string::npos && sc == std::string::npos) {
-                if (inScript)
-                    out.emplace_back(t);
-                else
-                    AppendLines(out, TrimHtml(SplitAtTagMarks(t)));
-                continue;
-            }
-            const bool wasInScript = inScript;
-            inScript = wasInScript ? sc == std::string::npos : so != std::string::npos;
-            const ScriptCut cut = CutAtScriptTag(t, std::min(so, sc));
-            if (!cut.before.empty()) {
-                // Markup before the script tag is split like any line outside a
-                // script; script text before "</script>" is kept whole.
-                if (wasInScript)
-                    out.emplace_back(TrimHtml(cut.before));
-                else
-                    AppendLines(out, TrimHtml(SplitAtTagMarks(cut.before)));
-                pending.emplace_front(cut.tag);
-                if (!cut.after.empty()) pending.emplace(pending.begin() + 1, cut.after);
-            } else {
-                out.emplace_back(TrimHtml(cut.tag));
-                if (!cut.after.empty()) pending.emplace_front(cut.after);
-            }
-        }
+    for (std::string& line : HtmlLines) {
+        SplitLineAtScripts(line, inScript, out);
+        // Each line is let go once split, so the page is not held twice over.
+        std::string().swap(line);
     }
     HtmlLines = std::move(out);
 }
@@ -176,47 +208,52 @@ std::string ClosingTagOf(std::string_view text) {
 
 namespace {
 
-// How many open tags wait for each closing tag. A closing tag that nothing waits
-// for is answered at once instead of by a walk over the whole stack, so a page of
-// many unclosed tags and stray closing tags stays linear.
-std::unordered_map<std::string, int> OpenTagCounts;
+// The stack positions of the open tags waiting for each closing tag, lowest first.
+// A closing tag finds its open tag at the end of its own list instead of by a walk
+// down the whole stack, and removing an entry below the top leaves a mark (-1)
+// instead of moving every entry above it: a page of many open tags closed in
+// another order stays linear.
+std::unordered_map<std::string, std::vector<int>> OpenPositions;
 
-void CountOpenTag(std::int32_t recordIndex, int change) {
-    const std::string& closingTag = TagRecords.at(recordIndex).ClosingTag;
-    const int count = (OpenTagCounts[closingTag] += change);
-    if (count == 0) OpenTagCounts.erase(closingTag);
+std::vector<int>& PositionsOf(std::int32_t recordIndex) {
+    return OpenPositions[TagRecords.at(recordIndex).ClosingTag];
 }
 
 }  // namespace
 
 int FindOpenTag(std::string_view closingTag) {
-    if (!OpenTagCounts.contains(std::string(closingTag))) return -1;
-    for (int pos = static_cast<int>(OpenTagStack.size()) - 1; pos >= 0; --pos)
-        if (TagRecords.at(OpenTagStack[pos]).ClosingTag == closingTag) return pos;
-    return -1;
+    const auto found = OpenPositions.find(std::string(closingTag));
+    if (found == OpenPositions.end() || found->second.empty()) return -1;
+    return found->second.back();
 }
 
 void RemoveOpenTag(int position) {
-    CountOpenTag(OpenTagStack.at(position), -1);
-    OpenTagStack.erase(OpenTagStack.begin() + position);
+    const std::int32_t recordIndex = OpenTagStack.at(position);
+    if (recordIndex < 0) return;
+    std::vector<int>& positions = PositionsOf(recordIndex);
+    // Always the last of its list when it comes from FindOpenTag or PopOpenTag.
+    const auto at = std::find(positions.rbegin(), positions.rend(), position);
+    if (at != positions.rend()) positions.erase(std::next(at).base());
+    if (positions.empty()) OpenPositions.erase(TagRecords.at(recordIndex).ClosingTag);
+    OpenTagStack[position] = -1;
+    while (!OpenTagStack.empty() && OpenTagStack.back() < 0) OpenTagStack.pop_back();
 }
 
 void PushOpenTag(std::int32_t recordIndex) {
-    CountOpenTag(recordIndex, +1);
+    PositionsOf(recordIndex).push_back(static_cast<int>(OpenTagStack.size()));
     OpenTagStack.push_back(recordIndex);
 }
 
 std::int32_t PopOpenTag() {
     if (OpenTagStack.empty()) return -1;
     const std::int32_t top = OpenTagStack.back();
-    CountOpenTag(top, -1);
-    OpenTagStack.pop_back();
+    RemoveOpenTag(static_cast<int>(OpenTagStack.size()) - 1);
     return top;
 }
 
 void ClearOpenTags() {
     OpenTagStack.clear();
-    OpenTagCounts.clear();
+    OpenPositions.clear();
 }
 
 bool SaveHtmlFile() {
