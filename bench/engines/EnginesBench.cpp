@@ -6,6 +6,14 @@
 // iconv time / engine time must be at least 1, and the memory the engine
 // adds while converting at most 4 times the file's size. The HTML engine
 // converts a 5 MB page; its MB/s are reported.
+//
+// Hostile pages: each shape that once made the HTML engine's work grow with the
+// square of the page (N = 100,000 nested legacy-font elements, open tags closed in
+// another order, script tags on one line, font classes used by as many tags) is
+// timed against a plain page of the same size; the ratio must stay at most 3.
+// The peak memory of a 100 MB one-line page, 100 MB of "<b>x</b>" and a 100 MB
+// text file with no byte below 'z' is printed as a multiple of the file (target
+// at most 4).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +113,75 @@ void BM_HtmlEngineTcvn3Page(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPageSize));
 }
 
+// A page of a hostile shape and a plain page of the same size, converted in turn.
+struct HostilePage {
+    const char* name;
+    std::string (*make)(int n);
+};
+
+constexpr int kHostileN = 100000;
+
+const HostilePage kHostilePages[] = {
+    {"nested_fonts",
+     [](int n) {
+         std::string page;
+         for (int i = 0; i < n; ++i) page += "<font face=\".VnTime\">";
+         page += "Vi\xd6t";
+         for (int i = 0; i < n; ++i) page += "</font>";
+         return page;
+     }},
+    {"crossed_closings",
+     [](int n) {
+         std::string page;
+         for (const char* tag : {"<i>", "<b>", "</i>", "</b>"})
+             for (int i = 0; i < n / 2; ++i) page += tag;
+         return page;
+     }},
+    {"scripts_on_one_line",
+     [](int n) {
+         std::string page;
+         for (int i = 0; i < n; ++i) page += "<script>a</script>";
+         return page;
+     }},
+    {"font_classes",
+     [](int n) {
+         std::string page = "<style>\r\n";
+         for (int i = 0; i < n; ++i)
+             page += ".c" + std::to_string(i) + " { font-family: .VnTime }\r\n";
+         page += "</style>\r\n";
+         for (int i = 0; i < n; ++i) page += "<p class=c" + std::to_string(i) + ">Vi\xd6t</p>\r\n";
+         return page;
+     }},
+};
+
+// Prose paragraphs in a legacy font, up to size bytes.
+std::string PlainPage(std::size_t size) {
+    const std::string paragraph =
+        "<p><font face=\".VnTime\">" + Encode(kProse, kKindTcvn3) + "</font></p>\r\n";
+    return Repeat(paragraph, size).substr(0, size);
+}
+
+void BM_HtmlPage(benchmark::State& state, const std::string& path, std::size_t size) {
+    for (auto _ : state)
+        if (!ConvertHtmlFile(path)) state.SkipWithError("HTML engine failed");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+void RegisterHostilePages(const fs::path& folder) {
+    for (const HostilePage& shape : kHostilePages) {
+        const std::string hostile = shape.make(kHostileN);
+        const std::string name = shape.name;
+        WriteHostFile(folder / (name + ".htm"), hostile);
+        WriteHostFile(folder / (name + "_plain.htm"), PlainPage(hostile.size()));
+        for (const std::string& which : {name, name + "_plain"})
+            benchmark::RegisterBenchmark(("BM_Html_" + which).c_str(), BM_HtmlPage,
+                                         "c:\\in\\" + which + ".htm", hostile.size())
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1);
+    }
+}
+
 BENCHMARK(BM_TextEngineTcvn3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_IconvCommandViscii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_HtmlEngineTcvn3Page)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -117,9 +194,9 @@ long StatusKilobytes(const char* field) {
     return -1;
 }
 
-// The memory a conversion of the text file adds at its peak, measured in a
-// child process so that nothing else the benchmark holds counts.
-double PeakConversionBytes() {
+// The memory a conversion adds at its peak, measured in a child process so that
+// nothing else the benchmark holds counts.
+double PeakConversionBytes(bool (*convert)(const std::string&), const std::string& path) {
     int channel[2];
     if (pipe(channel) != 0) return -1;
     const pid_t child = fork();
@@ -127,7 +204,7 @@ double PeakConversionBytes() {
         close(channel[0]);
         std::ofstream("/proc/self/clear_refs") << "5";  // restart the peak from here
         const long before = StatusKilobytes("VmRSS:");
-        const bool ok = ConvertTextFile("c:\\in\\text.txt");
+        const bool ok = convert(path);
         const long peak = StatusKilobytes("VmHWM:");
         const double added = ok && before >= 0 && peak >= 0 ? (peak - before) * 1024.0 : -1;
         [[maybe_unused]] auto n = write(channel[1], &added, sizeof added);
@@ -139,6 +216,36 @@ double PeakConversionBytes() {
     close(channel[0]);
     waitpid(child, nullptr, 0);
     return added;
+}
+
+// The inputs that once took the most memory, each 100 MB: the peak a conversion
+// adds, as a multiple of the file's size.
+void PrintLargeInputPeaks(const fs::path& folder) {
+    constexpr std::size_t kSize = 100u << 20;
+    const std::string tcvn3 = Encode(kProse, kKindTcvn3);
+    std::string oneLine = "<html><body>";
+    oneLine += Repeat(
+        "<p><font face=\".VnTime\">" + tcvn3.substr(0, tcvn3.size() - 2) + "</font></p>", kSize);
+    const struct {
+        const char* what;
+        const char* file;
+        std::string bytes;
+        bool (*convert)(const std::string&);
+    } inputs[] = {
+        {"HTML engine, one-line page", "oneline.htm", oneLine.substr(0, kSize), ConvertHtmlFile},
+        {"HTML engine, <b>x</b> page", "bold.htm", Repeat("<b>x</b>", kSize).substr(0, kSize),
+         ConvertHtmlFile},
+        {"text engine, no byte below 'z'", "high.txt",
+         Repeat("{|}~\xd6\xb8", kSize).substr(0, kSize), ConvertTextFile},
+    };
+    for (const auto& input : inputs) {
+        WriteHostFile(folder / input.file, input.bytes);
+        const double peak =
+            PeakConversionBytes(input.convert, std::string("c:\\in\\") + input.file);
+        std::printf("%s (100 MB): peak added memory %.2fx the file (target <= 4)\n", input.what,
+                    peak / static_cast<double>(kSize));
+        fs::remove(folder / input.file);
+    }
 }
 
 void Prepare() {
@@ -170,7 +277,8 @@ void Prepare() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Prepare();
-    const double peak = PeakConversionBytes();
+    const double peak = PeakConversionBytes(ConvertTextFile, "c:\in\text.txt");
+    RegisterHostilePages(workspace->root / "c" / "in");
     bench::TimeKeeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
     benchmark::Shutdown();
@@ -185,6 +293,15 @@ int main(int argc, char** argv) {
     if (html > 0)
         std::printf("HTML engine (5 MB page): %.1f MB/s\n",
                     (kPageSize / 1048576.0) / (html / 1000.0));
+    for (const HostilePage& shape : kHostilePages) {
+        const double hostile = keeper.milliseconds[std::string("BM_Html_") + shape.name];
+        const double plain = keeper.milliseconds[std::string("BM_Html_") + shape.name + "_plain"];
+        std::printf(
+            "HTML engine, %s (N = %d): %.2fx the time of a plain page of its size "
+            "(target <= 3)\n",
+            shape.name, kHostileN, plain > 0 ? hostile / plain : 0.0);
+    }
+    PrintLargeInputPeaks(workspace->root / "c" / "in");
     fs::remove_all(workspace->root);
     return 0;
 }
