@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "UHEngine.h"
-#include "UTEngine.h"
-#include "VarConst.h"
+#include "engines/UHEngine.h"
+#include "engines/UTEngine.h"
+#include "conversion/VarConst.h"
 
 namespace {
 

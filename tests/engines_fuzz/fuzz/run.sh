@@ -14,20 +14,22 @@ out=${FUZZ_OUT:-$root/build-fuzz/engines}
 mkdir -p "$out/corpus"
 
 # The engines with everything they stand on: the conversion core, the file layer
-# and the compound-file reader.
-sources=()
-for folder in converter/engines converter/conversion platform/win platform/ole/storage; do
-    sources+=("$root/$folder"/*.cpp)
-done
-includes=()
-for folder in converter/engines converter/conversion platform/win platform/ole/storage; do
-    includes+=("-I$root/$folder")
-done
-
-if [ ! -x "$out/fuzz_engines" ] || [ -n "$(find "${sources[@]}" "$here/FuzzEngines.cpp" \
-        "$root"/converter/*/*.h "$root"/platform/win/*.h -newer "$out/fuzz_engines" | head -1)" ]; then
-    clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-        "${includes[@]}" "$here/FuzzEngines.cpp" "${sources[@]}" -o "$out/fuzz_engines"
+# and the compound-file reader, each compiled on its own (in parallel) and linked
+# once; nothing is compiled again while no source is newer than the program.
+folders=(converter/engines converter/conversion platform/win platform/ole/storage)
+sources=("$here/FuzzEngines.cpp")
+for folder in "${folders[@]}"; do sources+=("$root/$folder"/*.cpp); done
+flags=(-std=c++20 -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+       "-I$root/converter" "-I$root/platform")
+program=$out/fuzz_engines
+newer=$(find "${sources[@]}" "$root/converter" "$root/platform/win" "$root/platform/ole/storage" \
+    -name '*.[ch]*' -newer "$program" 2>/dev/null | head -1 || true)
+if [ ! -x "$program" ] || [ -n "$newer" ]; then
+    mkdir -p "$out/objects"
+    export out
+    printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c \
+        'clang++ "$@" -c "{}" -o "$out/objects/$(echo "{}" | tr / _).o"' _ "${flags[@]}"
+    clang++ -fsanitize=fuzzer,address,undefined "$out"/objects/*.o -o "$program"
 fi
 
 # The first folder receives what the fuzzer finds; the seeds are only read.
