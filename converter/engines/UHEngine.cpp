@@ -14,6 +14,9 @@ constexpr std::array<std::string_view, 9> kVoidTags = {
     "<!--", "<br>", "<hr>", "<li>", "<dt>", "<dd>", "<meta ", "<base ", "<input ",
 };
 
+// The slot ProcessTagLine gave the record of the opening tag it is tracking.
+std::int32_t StoredRecord = -1;
+
 // A tag broken over lines is joined with at most this many following lines.
 constexpr std::size_t kJoinReach = 4;
 
@@ -129,7 +132,7 @@ std::string ProcessTagLine(std::string_view line, int lineIndex) {
     // The face is replaced even when an option leaves the element's text alone.
     std::string stored =
         record.IsLegacy ? ReplaceFontName(line, record.FontName) : std::string(line);
-    if (record.Direction == TagOpening) TagRecords.push_back(record);
+    if (record.Direction == TagOpening) StoredRecord = StoreTagRecord(record);
     TrackTag(record);
     if (record.Direction == TagClosing && record.Kind == TagStyleElement && record.Link >= 0)
         ScanStyleBlock(TagRecords.at(record.Link).Line, lineIndex);
@@ -161,7 +164,9 @@ std::uint8_t ClassifyTag(std::string_view text, std::string_view closingTag,
 
 void TrackTag(THTMLTag& record) {
     if (record.Direction == TagOpening) {
-        PushOpenTag(static_cast<std::int32_t>(TagRecords.size()) - 1);
+        PushOpenTag(StoredRecord >= 0 ? StoredRecord
+                                      : static_cast<std::int32_t>(TagRecords.size()) - 1);
+        StoredRecord = -1;
         return;
     }
     if (OpenTagStack.empty()) return;

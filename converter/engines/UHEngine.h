@@ -67,7 +67,9 @@ struct THTMLTag {
 
 extern std::vector<std::string> HtmlLines;
 extern std::uint8_t HtmlEncoding;
-extern std::vector<THTMLTag> TagRecords;  // every opening tag met, in line order
+// The records of the opening tags met; the slot of a tag that has left the
+// stack is taken again by a later one.
+extern std::vector<THTMLTag> TagRecords;
 // Indexes into TagRecords; the top is last and always an open tag. An entry
 // removed from below the top is marked -1.
 extern std::vector<std::int32_t> OpenTagStack;
@@ -93,6 +95,8 @@ void RemoveOpenTag(int position);
 void PushOpenTag(std::int32_t recordIndex);
 std::int32_t PopOpenTag();  // -1 on an empty stack
 void ClearOpenTags();
+// Keeps the record of an opening tag in a free slot of TagRecords; its index.
+std::int32_t StoreTagRecord(THTMLTag record);
 // Writes HtmlLines, each followed by CR LF, to the target of CurrentPath (the
 // page's bytes unchanged for a UTF-16 page). False on any failure, with no
 // partial target left behind.

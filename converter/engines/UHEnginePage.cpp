@@ -43,7 +43,14 @@ std::vector<std::string> SplitLines(std::string_view text) {
 }
 
 void AppendLines(std::vector<std::string>& out, std::string_view text) {
-    for (std::string& line : SplitLines(text)) out.push_back(std::move(line));
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        out.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+        if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n')
+            ++start;
+    }
 }
 
 // The script tags of one line, "<script" and "</script>" in its lower-cased form,
@@ -161,6 +168,7 @@ bool ReadHtmlFile(const std::string& path) {
         // A page saved as UTF-8 without a signature is still UTF-8.
         if (HtmlEncoding == HtmlAnsi && LooksLikeUtf8Page(*bytes)) HtmlEncoding = HtmlUtf8;
         HtmlLines = SplitLines(*bytes);
+        bytes.reset();  // the lines hold the page now
         SendHtmlProgress(2);
         SplitTagLines();
         return true;
@@ -170,7 +178,14 @@ bool ReadHtmlFile(const std::string& path) {
 }
 
 void SplitTagLines() {
+    // Every "<" and ">" starts at most one more line: room for all of them at
+    // once spares the copies of a growing list, which would hold it twice over.
+    std::size_t most = 0;
+    for (const std::string& line : HtmlLines)
+        most += 1 + static_cast<std::size_t>(std::count_if(
+                        line.begin(), line.end(), [](char c) { return c == '<' || c == '>'; }));
     std::vector<std::string> out;
+    out.reserve(most);
     bool inScript = false;
     for (std::string& line : HtmlLines) {
         SplitLineAtScripts(line, inScript, out);
@@ -215,6 +230,10 @@ namespace {
 // another order stays linear.
 std::unordered_map<std::string, std::vector<int>> OpenPositions;
 
+// Slots of TagRecords whose tags have left the stack, taken again by the next
+// opening tags: the records held stay as many as the tags open at once.
+std::vector<std::int32_t> FreeRecords;
+
 std::vector<int>& PositionsOf(std::int32_t recordIndex) {
     return OpenPositions[TagRecords.at(recordIndex).ClosingTag];
 }
@@ -236,6 +255,7 @@ void RemoveOpenTag(int position) {
     if (at != positions.rend()) positions.erase(std::next(at).base());
     if (positions.empty()) OpenPositions.erase(TagRecords.at(recordIndex).ClosingTag);
     OpenTagStack[position] = -1;
+    FreeRecords.push_back(recordIndex);
     while (!OpenTagStack.empty() && OpenTagStack.back() < 0) OpenTagStack.pop_back();
 }
 
@@ -254,41 +274,49 @@ std::int32_t PopOpenTag() {
 void ClearOpenTags() {
     OpenTagStack.clear();
     OpenPositions.clear();
+    FreeRecords.clear();
+}
+
+std::int32_t StoreTagRecord(THTMLTag record) {
+    if (FreeRecords.empty()) {
+        TagRecords.push_back(std::move(record));
+        return static_cast<std::int32_t>(TagRecords.size()) - 1;
+    }
+    const std::int32_t slot = FreeRecords.back();
+    FreeRecords.pop_back();
+    TagRecords.at(slot) = std::move(record);
+    return slot;
 }
 
 bool SaveHtmlFile() {
-    std::string target;
-    bool targetClear = false;
     try {
-        target = MakeTargetPath(CurrentPath, true);
+        const std::string target = MakeTargetPath(CurrentPath, true);
         TargetPath = target;
         ForceDeleteFile(target);
-        targetClear = !win::FileExists(target);
-        std::string content;
+        // Written beside the target and put in place once whole: a failed write
+        // leaves no half-written page where the user's page was.
+        win::FileWriter writer(target);
+        if (!writer.ok()) return false;
         if (HtmlEncoding == HtmlUtf16) {
-            auto bytes = win::ReadWholeFile(CurrentPath);
-            if (!bytes) throw std::runtime_error("cannot read " + CurrentPath);
-            content = std::move(*bytes);
-        } else {
-            std::size_t size = 0;
-            for (const std::string& line : HtmlLines) size += line.size() + 2;
-            content.reserve(size);
-            for (const std::string& line : HtmlLines) {
-                content += line;
-                content += "\r\n";
+            const auto bytes = win::ReadWholeFile(CurrentPath);
+            return bytes && writer.Write(*bytes) && writer.Commit();
+        }
+        // In pieces of about a megabyte, so the page is never held twice over.
+        constexpr std::size_t kPiece = 1 << 20;
+        std::string piece;
+        piece.reserve(kPiece + 4096);
+        for (const std::string& line : HtmlLines) {
+            piece += line;
+            piece += "\r\n";
+            if (piece.size() >= kPiece) {
+                if (!writer.Write(piece)) return false;
+                piece.clear();
             }
         }
-        if (win::WriteWholeFile(target, content)) return true;
+        return writer.Write(piece) && writer.Commit();
     } catch (...) {
+        return false;
     }
-    // Leave no half-written page where the user's page was.
-    if (targetClear) {
-        try {
-            ForceDeleteFile(target);
-        } catch (...) {
-        }
-    }
-    return false;
 }
 
 }  // namespace tavilo
