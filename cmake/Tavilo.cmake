@@ -9,6 +9,9 @@ function(tavilo_test name)
     TAVILO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    # Listing the tests of a sanitized program on a busy machine can take longer
+    # than the default five seconds, which fails the whole ctest run.
+    DISCOVERY_TIMEOUT 120
     TEST_PREFIX "${name}:"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
