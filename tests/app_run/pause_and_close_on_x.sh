@@ -26,6 +26,11 @@ for i in range(count):
         f.write(b"Vi\xd6t Nam %d\r\n" % i)
 PY
 
+# Tavilo ends every Word, Excel and PowerPoint process it finds, so it takes its
+# turn with the tests that start processes of those names (OfficeProcessTurn).
+exec 9> /tmp/tavilo-office-process-turn.lock
+flock 9
+
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -35,15 +40,15 @@ trap cleanup EXIT
 
 # A display of our own, then the window manager on it.
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 9>&- &
 pids+=($!)
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
-openbox > "$work/openbox.log" 2>&1 &
+openbox > "$work/openbox.log" 2>&1 9>&- &
 pids+=($!)
 sleep 1
 
-"$program" > "$work/tavilo.log" 2>&1 &
+"$program" > "$work/tavilo.log" 2>&1 9>&- &
 tavilo=$!
 pids+=($tavilo)
 
