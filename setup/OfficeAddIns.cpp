@@ -25,7 +25,8 @@ std::string StartupTarget(const ole::Variant& application, std::string_view file
 }
 
 void CopyIfTargetKnown(const std::string& source, const std::string& target) {
-    if (!target.empty()) win::CopyFile(source, target, /*failIfExists=*/false);
+    // The add-in is copied as it has always been: a copy that fails is not reported.
+    if (!target.empty()) (void)win::CopyFile(source, target, /*failIfExists=*/false);
 }
 
 }  // namespace

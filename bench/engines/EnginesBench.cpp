@@ -277,7 +277,7 @@ void Prepare() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Prepare();
-    const double peak = PeakConversionBytes(ConvertTextFile, "c:\in\text.txt");
+    const double peak = PeakConversionBytes(ConvertTextFile, "c:\\in\\text.txt");
     RegisterHostilePages(workspace->root / "c" / "in");
     bench::TimeKeeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);

@@ -98,8 +98,9 @@ void PutMachinePart(const MachineProfile& profile, HiveKey& root) {
 void MakeFolders(const MachineProfile& profile) {
     for (const std::string* folder :
          {&profile.desktop, &profile.wordStartup, &profile.excelStartup})
-        if (!folder->empty()) ForceDirectories(*folder);
-    if (!profile.startMenu.empty()) ForceDirectories(profile.startMenu + "\\Programs");
+        if (!folder->empty()) (void)ForceDirectories(*folder);
+    // A folder that cannot be made shows when something is written into it.
+    if (!profile.startMenu.empty()) (void)ForceDirectories(profile.startMenu + "\\Programs");
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ std::optional<HiveLocation> Locate(Hive hive, LSTATUS& error) {
     const std::string file = HiveFile(hive);
     auto host = Resolve(file);
     if (!host || !StatHive(*host)) {
-        ForceDirectories(ExtractFilePath(file));
+        // A folder that cannot be made shows in the resolution below.
+        (void)ForceDirectories(ExtractFilePath(file));
         host = Resolve(file);
     }
     if (!host) {

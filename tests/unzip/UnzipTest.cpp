@@ -220,7 +220,7 @@ TEST_F(UnzipTest, ReplacePromptAndModesDecideWhichExistingFilesAreReplaced) {
         SCOPED_TRACE(c.label);
         writeFile("C:\\Tavilo\\Tavilo\\a.txt", "old a");
         writeFile("C:\\Tavilo\\Tavilo\\b.txt", "old b");
-        win::DeleteFile("C:\\Tavilo\\Tavilo\\c.txt");
+        (void)win::DeleteFile("C:\\Tavilo\\Tavilo\\c.txt");  // left by an earlier case, or not
         win::testing::ScriptedDialogs dialogs;
         for (int answer : c.answers) dialogs.answer(answer);
 

@@ -24,7 +24,8 @@ namespace {
 constexpr const char* kTableFolder = "C:\\WINDOWS\\system32\\ROT";
 
 std::optional<fs::path> TableFolder() {
-    win::ForceDirectories(kTableFolder);
+    // A folder that cannot be made shows in the look-up below.
+    (void)win::ForceDirectories(kTableFolder);
     auto folder = win::ToHostPath(kTableFolder);
     std::error_code error;
     if (!folder || !fs::is_directory(*folder, error)) return std::nullopt;
