@@ -20,7 +20,7 @@ folders=(converter/engines converter/conversion platform/win platform/ole/storag
 sources=("$here/FuzzEngines.cpp")
 for folder in "${folders[@]}"; do sources+=("$root/$folder"/*.cpp); done
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-       "-I$root/converter" "-I$root/platform")
+       "-I$root/converter" "-I$root/platform" $(pkg-config --cflags hivex))
 program=$out/fuzz_engines
 newer=$(find "${sources[@]}" "$root/converter" "$root/platform/win" "$root/platform/ole/storage" \
     -name '*.[ch]*' -newer "$program" 2>/dev/null | head -1 || true)
@@ -29,7 +29,9 @@ if [ ! -x "$program" ] || [ -n "$newer" ]; then
     export out
     printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c \
         'clang++ "$@" -c "{}" -o "$out/objects/$(echo "{}" | tr / _).o"' _ "${flags[@]}"
-    clang++ -fsanitize=fuzzer,address,undefined "$out"/objects/*.o -o "$program"
+    # The file layer reads registry hives through libhivex.
+    clang++ -fsanitize=fuzzer,address,undefined "$out"/objects/*.o $(pkg-config --libs hivex) \
+        -o "$program"
 fi
 
 # The first folder receives what the fuzzer finds; the seeds are only read.
