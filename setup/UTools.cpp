@@ -1,6 +1,7 @@
 #include "setup/UTools.h"
 
 #include "ole/automation/Servers.h"
+#include "ole/automation/SharedRunningObjects.h"
 #include "win/CodePage.h"
 #include "win/Files.h"
 #include "win/Paths.h"
@@ -46,7 +47,7 @@ bool IsOleObjectActive(std::string_view progId) {
     try {
         const ole::Guid classId = ole::ProgIDToClassID(progId);
         ole::DispatchPtr active;
-        return ole::GetActiveObject(classId, active) == ole::S_OK;
+        return ole::GetActiveObjectInSuite(classId, active) == ole::S_OK;
     } catch (...) {  // whatever goes wrong, the application counts as not running
         return false;
     }

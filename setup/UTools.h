@@ -49,7 +49,7 @@ enum OfficeKind : int {
 enum class RunningTexts { Setup, Kormel };
 
 // True when an instance of the application registered under the ProgID runs and
-// is registered as the active object. Any failure (unknown ProgID, no automation)
+// is registered as the active object, in this program or another of the suite. Any failure (unknown ProgID, no automation)
 // counts as not running; nothing is reported.
 bool IsOleObjectActive(std::string_view progId);
 

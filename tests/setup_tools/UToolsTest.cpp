@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -91,20 +94,47 @@ constexpr OfficeServer kServers[] = {
     {"Access.Application", "{00000007-5E70-4B2D-9C1A-7A0C3D2E4F51}", "MSACCESS.EXE"},
 };
 
-class OfficeRunningTest : public ::testing::Test {
+void RegisterOfficeServers() {
+    for (const OfficeServer& server : kServers) {
+        ole::RegisterServer({server.progId, *ole::Guid::Parse(server.guid), server.exeName,
+                             [](const std::shared_ptr<ole::ServerProcess>& process) {
+                                 return std::make_shared<OfficeApp>(process);
+                             }});
+    }
+}
+
+// The running objects that the suite's programs share live on drive C:, so every
+// test has a drive of its own.
+class OfficeRunningTest : public win::testing::TempDriveTest {
   protected:
     void SetUp() override {
-        for (const OfficeServer& server : kServers) {
-            ole::RegisterServer({server.progId, *ole::Guid::Parse(server.guid), server.exeName,
-                                 [](const std::shared_ptr<ole::ServerProcess>& process) {
-                                     return std::make_shared<OfficeApp>(process);
-                                 }});
-        }
+        TempDriveTest::SetUp();
+        RegisterOfficeServers();
     }
     void TearDown() override {
         for (const OfficeServer& server : kServers) ole::UnregisterServer(server.progId);
+        TempDriveTest::TearDown();
     }
 };
+
+// Another program of the suite with Word running: it reports on the pipe once Word
+// runs and then waits to be killed.
+pid_t StartWordInAnotherProgram(int& readEnd) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        RegisterOfficeServers();
+        const ole::Variant word = ole::CreateOleObject("Word.Application");
+        const char ready = 'r';
+        if (::write(fds[1], &ready, 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    readEnd = fds[0];
+    return pid;
+}
 
 // Kind, the ProgID that runs it, Setup's text as shown and Kormel's text.
 struct KindCase {
@@ -169,6 +199,24 @@ TEST_F(OfficeRunningTest, KindsOutsideTheTableNeverWarn) {
         EXPECT_EQ(msg, "");
     }
     for (ole::Variant& app : everything) app.Call("Quit");
+}
+
+TEST_F(OfficeRunningTest, WordRunningInAnotherProgramWarnsUntilThatProgramEnds) {
+    int readEnd = -1;
+    const pid_t other = StartWordInAnotherProgram(readEnd);
+    ASSERT_GT(other, 0);
+    char ready = 0;
+    const bool started = ::read(readEnd, &ready, 1) == 1;
+    ::close(readEnd);
+    std::string msg;
+    const bool warned = OfficeRunningMessage(msg, setup::kOfficeWord);
+    const bool excelWarned = OfficeRunningMessage(msg, setup::kOfficeExcel);
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(warned);
+    EXPECT_FALSE(excelWarned);
+    EXPECT_FALSE(OfficeRunningMessage(msg, setup::kOfficeWord));  // killed: its entry is stale
 }
 
 TEST_F(OfficeRunningTest, UnknownOrUninstalledProgIdCountsAsNotRunning) {
