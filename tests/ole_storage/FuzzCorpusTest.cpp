@@ -1,27 +1,12 @@
 // Replays the fuzz target's seed corpus, so the plain and sanitized builds run every
 // seed through the reader without clang's fuzzer.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "../FuzzCorpus.h"
 
 namespace {
 
 TEST(FuzzCorpusTest, EverySeedRunsThroughTheReader) {
-    const std::filesystem::path corpus = std::filesystem::path(TAVILO_TEST_DATA) / "fuzz/corpus";
-    int seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string data{std::istreambuf_iterator<char>(in), {}};
-        SCOPED_TRACE(entry.path().filename().string());
-        EXPECT_EQ(
-            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
-            0);
-        ++seeds;
-    }
+    const int seeds =
+        fuzz_test::ReplayCorpus(std::filesystem::path(TAVILO_TEST_DATA) / "fuzz/corpus");
     EXPECT_GE(seeds, 5) << "the seed corpus is missing";
 }
 
