@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "../QuitOnlyApplication.h"
 #include "ole/automation/Automation.h"
 #include "ole/automation/SharedRunningObjects.h"
 #include "win/testing/TempDrive.h"
@@ -16,24 +17,10 @@ namespace {
 const ole::Guid kClassId = ole::Guid::Of("{0A5C1E7E-6A53-4E4D-9C1B-5D2B7E0F1A01}");
 constexpr const char* kProgId = "Tavilo.RunningTest";
 
-class App : public ole::DispatchObject {
-  public:
-    explicit App(std::shared_ptr<ole::ServerProcess> process)
-        : DispatchObject(std::move(process)) {}
-    std::string_view ClassName() const override { return "Application"; }
-
-  protected:
-    const ole::MemberTable& Members() const override {
-        static const ole::MemberTable table = ole::MembersOf<App>().Method(
-            "Quit", [](App& self, ole::Call&) { self.Process()->End(); });
-        return table;
-    }
-};
-
 void RegisterApp() {
     ole::RegisterServer(
         {kProgId, kClassId, "TESTAPP.EXE", [](const std::shared_ptr<ole::ServerProcess>& process) {
-             return std::make_shared<App>(process);
+             return std::make_shared<ole_test::QuitOnlyApplication>(process);
          }});
 }
 

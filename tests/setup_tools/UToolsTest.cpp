@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../QuitOnlyApplication.h"
 #include "../conversion/IconvOracle.h"
 #include "ole/automation/Automation.h"
 #include "setup/Convert.h"
@@ -65,21 +66,6 @@ TEST_F(ListInstallFilesTest, MissingOrEmptyFolderAppendsNothing) {
     EXPECT_TRUE(list.empty());
 }
 
-// An application object that only knows how to quit, enough to be "running".
-class OfficeApp : public ole::DispatchObject {
-  public:
-    explicit OfficeApp(std::shared_ptr<ole::ServerProcess> process)
-        : DispatchObject(std::move(process)) {}
-    std::string_view ClassName() const override { return "Application"; }
-
-  protected:
-    const ole::MemberTable& Members() const override {
-        static const ole::MemberTable table = ole::MembersOf<OfficeApp>().Method(
-            "Quit", [](OfficeApp& self, ole::Call&) { self.Process()->End(); });
-        return table;
-    }
-};
-
 struct OfficeServer {
     const char* progId;
     const char* guid;
@@ -98,7 +84,7 @@ void RegisterOfficeServers() {
     for (const OfficeServer& server : kServers) {
         ole::RegisterServer({server.progId, *ole::Guid::Parse(server.guid), server.exeName,
                              [](const std::shared_ptr<ole::ServerProcess>& process) {
-                                 return std::make_shared<OfficeApp>(process);
+                                 return std::make_shared<ole_test::QuitOnlyApplication>(process);
                              }});
     }
 }
