@@ -138,7 +138,9 @@ void TfrmInstall::buildHeader() {
                          "M&#7872;M TAVILO",
                          45, 1);
     ElHTMLLabel2->setFont(TahomaPoints(10, true));
-    ElHTMLLabel2->setGeometry(45, 1, 282, 16);
+    // Centred over the whole width: a face wider than Tahoma must not cut the title.
+    ElHTMLLabel2->setGeometry(0, 1, 362, 16);
+    ElHTMLLabel2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     ElHTMLLabel3 = Label(this,
                          "<font color=\"red\"><b>(Phi&#234;n b&#7843;n d&#224;nh cho "
                          "Oskavel)</b></font>",
@@ -261,7 +263,8 @@ void TfrmInstall::buildSelectPage() {
     chkShortCutToDesktop =
         new ui::HtmlCheckBox(Html("T&#7841;o Shortcut ra m&#224;n h&#236;nh."), grSelect);
     chkShortCutToDesktop->setObjectName(QStringLiteral("chkShortCutToDesktop"));
-    chkShortCutToDesktop->setGeometry(7, 155, 148, 17);
+    chkShortCutToDesktop->move(7, 155);
+    chkShortCutToDesktop->resize(chkShortCutToDesktop->sizeHint().width(), 17);
     lblComments = new ui::HtmlLabel(grSelect);
     lblComments->setObjectName(QStringLiteral("lblComments"));
     lblComments->setGeometry(12, 184, 338, 38);

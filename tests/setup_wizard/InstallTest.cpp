@@ -428,3 +428,41 @@ TEST_F(SetupFailureTest, AResourceFileThatCannotBeCreatedIsReportedAndTheRestIsD
 }
 
 }  // namespace
+
+namespace {
+
+using namespace setup_test;
+
+// A library in the Windows folder is replaced only by a new one that is there, and
+// one that a running program holds stays; its new copy waits in the add-in folder.
+TEST_F(SetupFailureTest, AddInLibrariesAreReplacedOnlyByNewOnesThatArrived) {
+    writeFile("C:\\WINDOWS\\Brenlo.dll", "old Word library");
+    writeFile("C:\\WINDOWS\\Quismo.dll", "old Excel library, in use");
+    writeFile("C:\\WINDOWS\\Taddle.dll", "old PowerPoint library");
+    // Where the new Word library would be unpacked lies a folder of that name.
+    ASSERT_TRUE(win::ForceDirectories("C:\\Tavilo\\Kormel\\Brenlo.dll"));
+    const win::DenyWriteLock held("C:\\WINDOWS\\Quismo.dll");
+    ASSERT_TRUE(held.held());
+    choose({1}, false);
+    install();
+
+    EXPECT_EQ(readFile("C:\\WINDOWS\\Brenlo.dll"), "old Word library");
+    EXPECT_EQ(readFile("C:\\WINDOWS\\Quismo.dll"), "old Excel library, in use");
+    EXPECT_TRUE(win::FileExists("C:\\Tavilo\\Kormel\\Quismo.dll"));
+    EXPECT_NE(readFile("C:\\WINDOWS\\Taddle.dll"), "old PowerPoint library");
+    EXPECT_FALSE(win::FileExists("C:\\Tavilo\\Kormel\\Taddle.dll"));
+    ASSERT_EQ(form().failures().size(), 1u);
+    EXPECT_EQ(form().failures()[0].rfind("Kormel: Kormel.zip: Kormel/Brenlo.dll: ", 0), 0u)
+        << form().failures()[0];
+}
+
+TEST_F(SetupInstallTest, TheStartMenuFolderIsMadeWithItsMissingParents) {
+    std::filesystem::remove_all(host(std::string(kStartMenu) + "\\Programs"));
+    choose({2}, false);
+    install();
+    EXPECT_TRUE(form().failures().empty());
+    expectLink(std::string(kVanteo) + "\\Plemsa.lnk", "C:\\Tavilo\\Tavilo\\Tavilo.exe",
+               "C:\\Tavilo\\Tavilo\\");
+}
+
+}  // namespace
