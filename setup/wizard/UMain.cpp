@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QShowEvent>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 #include "setup/Convert.h"
 #include "setup/Mymessages.h"
@@ -230,6 +231,7 @@ void TfrmInstall::buildSelectPage() {
                       "<u>L&#7921;a ch&#7885;n c&#225;c th&#224;nh ph&#7847;n c&#224;i "
                       "&#273;&#7863;t</u>",
                       7, 11);
+    lblDetail->resize(176, 14);
     lblDetail->setCursor(Qt::PointingHandCursor);
     lblDetail->setEnabled(false);
     const struct {
@@ -248,7 +250,8 @@ void TfrmInstall::buildSelectPage() {
     for (const auto& b : boxes) {
         auto* box = new QCheckBox(QString::fromLatin1(b.caption), grDetail);
         box->setObjectName(QString::fromLatin1(b.name));
-        box->setGeometry(44, b.top, b.width, 17);
+        // As wide as the box allows: the fallback face is wider than Tahoma.
+        box->setGeometry(44, b.top, std::max(b.width, 137), 17);
         box->setProperty(kTagProperty, static_cast<int>(b.kind));
         *b.box = box;
         // The small picture beside each box: a coloured tile with the application's letter.

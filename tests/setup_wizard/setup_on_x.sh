@@ -18,40 +18,13 @@ export LSAN_OPTIONS="suppressions=$(dirname "$0")/../app_run/x_display.supp${LSA
 exec 9> /tmp/tavilo-office-process-turn.lock
 flock 9
 
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 9>&- &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-openbox > "$work/openbox.log" 2>&1 9>&- &
-pids+=($!)
-sleep 1
+. "$(dirname "$0")/../x_display.sh"
+start_display "$work"
 
 "$program" > "$work/setup.log" 2>&1 9>&- &
 setup=$!
 pids+=($setup)
 
-window() {  # waits for a visible window whose title matches $1, prints its id
-  for _ in $(seq 150); do
-    local id
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  echo "no window '$1'" >&2
-  return 1
-}
-click() {  # click <window> <x> <y>, relative to the window's client area
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.4
-}
 shot() {  # shot <window> <name>
   import -window "$1" "$work/$2.png"
 }
@@ -63,6 +36,8 @@ shot "$wizard" page1-maker
 click "$wizard" 320 297           # "Tiếp theo."
 shot "$wizard" page2-requirements
 click "$wizard" 320 297           # "Tiếp theo": the drive's Office 2003 is accepted
+click "$wizard" 70 74             # "Kormel" focused: its Office boxes show
+shot "$wizard" page3-office-boxes
 click "$wizard" 70 91             # "Plemsa" in the tree: focus, then tick it
 xdotool key space
 sleep 0.3
