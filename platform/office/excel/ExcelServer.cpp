@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "office/excel/ExcelObjects.h"
+#include "office/state/InstanceState.h"
 #include "win/CodePage.h"
 
 namespace office::excel {
@@ -30,7 +31,8 @@ struct ExcelState {
     bool visible = false;
     bool screenUpdating = true;
     bool displayAlerts = true;
-    Variant statusBar = false;  // False: Excel's own texts
+    Variant statusBar = false;                                // False: Excel's own texts
+    std::shared_ptr<office::state::InstanceState> installer;  // startup add-ins, command bars
 
     struct Open {
         std::shared_ptr<Workbook> model;  // the only owner: closing ends it
@@ -309,7 +311,14 @@ const ole::MemberTable& ApplicationObject::Members() const {
                  [](ApplicationObject& self, Call&) {
                      return detail::MakeSheets(self.Process(), self.Active(), true);
                  })
-            .Method("Quit", [](ApplicationObject& self, Call&) { self.Process()->End(); });
+            .Get("StartupPath", [](ApplicationObject& self,
+                                   Call&) { return self.state_->installer->StartupPath(); })
+            .Get("CommandBars", [](ApplicationObject& self,
+                                   Call&) { return self.state_->installer->CommandBars(); })
+            .Method("Quit", [](ApplicationObject& self, Call&) {
+                self.state_->installer->Save();  // a killed Excel keeps nothing
+                self.Process()->End();
+            });
         return ole::MemberTable(members);
     }();
     return table;
@@ -323,6 +332,9 @@ void RegisterExcelServer(ExcelServerSettings settings) {
          [settings = std::move(settings)](const std::shared_ptr<ole::ServerProcess>& process) {
              auto state = std::make_shared<ExcelState>();
              state->settings = settings;
+             state->installer = office::state::InstanceState::Start(
+                 office::state::OfficeApp::Excel, settings.version, process,
+                 {.loadStartupFolder = settings.userStart});
              // An ended instance lets go of its workbooks (and, with them, their files).
              process->AtEnd([weak = std::weak_ptr<ExcelState>(state)] {
                  if (auto ended = weak.lock()) ended->workbooks.clear();

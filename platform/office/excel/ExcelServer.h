@@ -11,7 +11,8 @@
 // Objects and members (by name; the dispatch identifiers in brackets are Excel's own):
 //   Application  Version, Name, Visible, ScreenUpdating, DisplayAlerts, StatusBar,
 //                Workbooks, ActiveWorkbook, ActiveSheet, ActiveCell, Selection, Cells,
-//                Range, Sheets, Worksheets, Quit
+//                Range, Sheets, Worksheets, Quit, and for the installers StartupPath and
+//                CommandBars (office/state/InstanceState.h)
 //   Workbooks    Count [0x76], Item [0xAA, default], Open (13 arguments as Excel takes
 //                them; FileName required)
 //   Workbook     Name, FullName, ReadOnly, Saved, Sheets, Worksheets, ActiveSheet,
@@ -61,6 +62,9 @@ struct ExcelServerSettings {
     // Opens the workbook at the Windows path; what it throws fails the Open with that
     // text. Unset: the document service (OpenWorkbookFile).
     std::function<OpenedWorkbook(const std::u16string& path)> open{};
+    // Started by a user rather than through automation: only then does Excel load the
+    // add-ins of its startup folder.
+    bool userStart = false;
 };
 
 // Registers (or registers again, with new settings) the stand-in Excel.

@@ -8,6 +8,7 @@
 
 #include "office/powerpoint/PresentationText.h"
 #include "office/service/DocumentService.h"
+#include "office/state/InstanceState.h"
 #include "ole/automation/Automation.h"
 #include "win/CodePage.h"
 #include "win/Paths.h"
@@ -90,6 +91,7 @@ struct PowerPointState {
         std::shared_ptr<PresentationObject> object;
     };
     std::vector<Open> presentations;
+    std::shared_ptr<office::state::InstanceState> installer;  // the add-in list
 };
 
 using StatePtr = std::shared_ptr<PowerPointState>;
@@ -540,7 +542,12 @@ const ole::MemberTable& ApplicationObject::Members() const {
                 })
             .Get("Presentations",
                  [](ApplicationObject& self, Call&) { return self.presentations_; })
-            .Method("Quit", [](ApplicationObject& self, Call&) { self.Process()->End(); });
+            .Get("Addins",
+                 [](ApplicationObject& self, Call&) { return self.state_->installer->AddIns(); })
+            .Method("Quit", [](ApplicationObject& self, Call&) {
+                self.state_->installer->Save();
+                self.Process()->End();
+            });
     return table;
 }
 
@@ -571,6 +578,8 @@ void RegisterPowerPointServer(PowerPointServerSettings settings) {
         [settings = std::move(settings)](const std::shared_ptr<ole::ServerProcess>& process) {
             auto state = std::make_shared<PowerPointState>();
             state->settings = settings;
+            state->installer = office::state::InstanceState::Start(
+                office::state::OfficeApp::PowerPoint, settings.version, process);
             // An ended instance lets go of its presentations (and of the office's copies).
             process->AtEnd([weak = std::weak_ptr<PowerPointState>(state)] {
                 if (auto ended = weak.lock()) ended->presentations.clear();

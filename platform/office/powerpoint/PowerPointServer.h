@@ -11,7 +11,8 @@
 //   shape.Get("TextFrame").Get("TextRange").Call("Characters", 1, 1).Put("Text", u"Ấ");
 //
 // Objects and members (calls by name):
-//   Application    Version, Visible, Presentations, Quit
+//   Application    Version, Visible, Presentations, Quit, and for the installers Addins
+//                  (office/state/InstanceState.h)
 //   Presentations  Count, Item(index or name), Open(FileName, ReadOnly, Untitled, WithWindow)
 //   Presentation   Name, FullName, Slides, SaveAs(FileName, FileFormat, EmbedTrueTypeFonts),
 //                  Close
