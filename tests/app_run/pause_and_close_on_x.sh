@@ -31,41 +31,13 @@ PY
 exec 9> /tmp/tavilo-office-process-turn.lock
 flock 9
 
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-# A display of our own, then the window manager on it.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 9>&- &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-openbox > "$work/openbox.log" 2>&1 9>&- &
-pids+=($!)
-sleep 1
+. "$(dirname "$0")/../x_display.sh"
+start_display "$work"
 
 "$program" > "$work/tavilo.log" 2>&1 9>&- &
 tavilo=$!
 pids+=($tavilo)
 
-window() {  # waits for a window whose title matches $1, prints its id
-  for _ in $(seq 100); do
-    local id
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  echo "no window '$1'" >&2
-  return 1
-}
-click() {  # click <window> <x> <y>, relative to the window's client area
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.3
-}
 shot() {
   if command -v import > /dev/null; then import -window root "$work/$1.png"; fi
 }

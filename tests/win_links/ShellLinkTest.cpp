@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "../CommandOutput.h"
 #include "win/CodePage.h"
 #include "win/Files.h"
 #include "win/ShellLink.h"
@@ -15,21 +16,8 @@
 
 namespace {
 
-struct CommandResult {
-    int status = -1;
-    std::string output;
-};
-
-CommandResult RunCommand(const std::string& command) {
-    CommandResult result;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-    result.status = ::pclose(pipe);
-    return result;
-}
+using tavilo_test::CommandResult;
+using tavilo_test::RunCommand;
 
 std::string Trim(const std::string& text) {
     const auto first = text.find_first_not_of(" \t");

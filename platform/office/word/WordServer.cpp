@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "office/state/InstanceState.h"
 #include "office/word/WordDocument.h"
 #include "ole/automation/Automation.h"
 #include "win/CodePage.h"
@@ -57,6 +58,7 @@ struct WordState {
     bool screenUpdating = true;
     int displayAlerts = -1;                   // wdAlertsAll
     std::map<std::string, Variant> switches;  // Options and AutoCorrect settings, as written
+    std::shared_ptr<office::state::InstanceState> installer;  // startup templates, command bars
 
     struct Open {
         std::shared_ptr<WordDocument> model;  // the only owner: closing ends it
@@ -1076,7 +1078,21 @@ const ole::MemberTable& ApplicationObject::Members() const {
                      self.state_->ActiveDocument();
                      return self.selection_;
                  })
-            .Method("Quit", [](ApplicationObject& self, Call&) { self.Process()->End(); }, {0, 3});
+            .Get("StartupPath", [](ApplicationObject& self,
+                                   Call&) { return self.state_->installer->StartupPath(); })
+            .Method("Run",
+                    [](ApplicationObject& self, Call& call) {
+                        self.state_->installer->Run(call.Arg(0).ToString());
+                    },
+                    {1, 31})
+            .Get("CommandBars", [](ApplicationObject& self,
+                                   Call&) { return self.state_->installer->CommandBars(); })
+            .Method("Quit",
+                    [](ApplicationObject& self, Call&) {
+                        self.state_->installer->Save();  // a killed Word keeps nothing
+                        self.Process()->End();
+                    },
+                    {0, 3});
     return table;
 }
 
@@ -1088,6 +1104,8 @@ void RegisterWordServer(WordServerSettings settings) {
          [settings = std::move(settings)](const std::shared_ptr<ole::ServerProcess>& process) {
              auto state = std::make_shared<WordState>();
              state->settings = settings;
+             state->installer = office::state::InstanceState::Start(office::state::OfficeApp::Word,
+                                                                    settings.version, process);
              // An ended instance lets go of its documents (and, with them, their files).
              process->AtEnd([weak = std::weak_ptr<WordState>(state)] {
                  if (auto ended = weak.lock()) {

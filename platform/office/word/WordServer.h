@@ -10,7 +10,8 @@
 //
 // Objects and members (calls by name):
 //   Application  Version, Visible, ScreenUpdating, DisplayAlerts, Options, AutoCorrect,
-//                Documents, ActiveDocument, Selection, Quit
+//                Documents, ActiveDocument, Selection, Quit, and for the installers
+//                StartupPath, Run(macro), CommandBars (office/state/InstanceState.h)
 //   Options      the spelling and grammar switches the engine turns off (kept, unused)
 //   AutoCorrect  ReplaceText (kept, unused)
 //   Documents    Count, Item(index or name), Open(FileName, ...), Add
