@@ -44,7 +44,7 @@ function(tavilo_embed_resources target)
   math(EXPR total "${last} + 1")
 
   set(source "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.S")
-  file(GENERATE OUTPUT "${source}" CONTENT
+  file(GENERATE OUTPUT "${source}.in" CONTENT
 "/* Resources of ${target}, written by tavilo_embed_resources. */
 ${sections}
   .section .rodata.tavres_names,\"a\"
@@ -61,7 +61,14 @@ tavilo_resource_count:
 
   .section .note.GNU-stack,\"\",@progbits
 ")
-  # The assembler does not report .incbin inputs, so a changed file must be named.
-  set_source_files_properties("${source}" PROPERTIES OBJECT_DEPENDS "${files}")
+  # The assembler does not report .incbin inputs, so the source is remade (and
+  # assembled again) whenever one of the files changes. A custom command's
+  # dependencies may be generator expressions such as $<TARGET_FILE:prog>, which
+  # OBJECT_DEPENDS does not evaluate.
+  add_custom_command(OUTPUT "${source}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${source}.in" "${source}"
+    COMMAND ${CMAKE_COMMAND} -E touch "${source}"
+    DEPENDS "${source}.in" ${files}
+    VERBATIM)
   target_sources(${target} PRIVATE "${source}")
 endfunction()

@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 
+#include "ProbeSupport.h"
 #include "office/state/AddInFile.h"
 #include "ole/storage/CompoundFileWriter.h"
 
@@ -18,16 +15,7 @@ using office::state::AddInContent;
 using office::state::BuildAddInFile;
 using office::state::OfficeApp;
 using office::state::ParseAddInFile;
-
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe) return output;
-    std::array<char, 512> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe.get()))
-        output.append(buffer.data(), n);
-    return output;
-}
+using statetest::RunCommand;
 
 TEST(AddInFileTest, TheSuiteFilesReadBackAsWritten) {
     for (const office::state::NamedAddIn& addIn : office::state::SuiteAddInFiles()) {

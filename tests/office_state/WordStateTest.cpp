@@ -1,5 +1,6 @@
 // The stand-in Word's installer members: its startup folder, the templates it loads
 // from there, Run of their macros, and command bars that last across instances.
+#include "ProbeSupport.h"
 #include "StateTestSupport.h"
 #include "office/word/WordServer.h"
 #include "win/Files.h"
@@ -136,6 +137,21 @@ TEST_F(WordStateTest, AnInstanceSavesOnlyWhatItChanged) {
     const Variant word = StartWord();
     EXPECT_EQ(word.Get("CommandBars").Item(u"Tavilo_1.3").Get("Name"), Variant(u"Tavilo_1.3"));
     word.Call("Quit");
+}
+
+TEST_F(WordStateTest, AnotherProgramSeesWhatWordSavedAndNothingOfAProgramThatDied) {
+    InstallTemplate();
+    EXPECT_EQ(Probe("word-killed", STATE_PROBE), "");
+    Variant word = StartWord();
+    EXPECT_EQ(ErrorOf([&] { word.Get("CommandBars").Item(u"Tavilo_1.3"); }), ole::DISP_E_BADINDEX);
+
+    word.Call("Run", u"MakeToolBar");
+    EXPECT_EQ(Probe("word", STATE_PROBE), "Menu Bar: as built\n") << "not saved yet";
+    word.Call("Quit");
+    std::string menu;
+    for (const std::u16string& control : DefaultControls(OfficeApp::Word, u"Menu Bar"))
+        menu += win::WideToUtf8(control) + ",";
+    EXPECT_EQ(Probe("word", STATE_PROBE), "bar Tavilo_1.3: Tavilo\nMenu Bar: " + menu + "Tavilo\n");
 }
 
 }  // namespace

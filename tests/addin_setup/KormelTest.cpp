@@ -1,0 +1,291 @@
+// Kormel's form on a temporary drive with small Office applications: what Install
+// and UnInstall write, register and remove, the running check, the messages, and
+// the form itself (labels, close glyph, dragging the title strip).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+
+#include "../InstallerOffice.h"
+#include "addin_setup/Main.h"
+#include "ole/automation/Automation.h"
+#include "ole/automation/SharedRunningObjects.h"
+#include "setup/BrowserButton.h"
+#include "win/Files.h"
+#include "win/Registry.h"
+#include "win/testing/ScriptedDialogs.h"
+#include "win/testing/TempDrive.h"
+
+namespace {
+
+using installer_test::DefaultControls;
+
+std::string PayloadBytes(const std::string& name) {
+    std::ifstream in(std::string(KORMEL_PAYLOAD_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_FALSE(bytes.str().empty()) << name;
+    return bytes.str();
+}
+
+// Where each of the eight payloads goes.
+const std::vector<std::pair<std::string, std::string>>& Placed() {
+    static const std::vector<std::pair<std::string, std::string>> placed = {
+        {"C:\\Kormel\\Fellan.dot", "Fellan.dot"},   {"C:\\Kormel\\Grisbe.xla", "Grisbe.xla"},
+        {"C:\\Kormel\\Morrick.ppa", "Morrick.ppa"}, {"C:\\WINDOWS\\Sarnic.exe", "Sarnic.exe"},
+        {"C:\\WINDOWS\\Brenlo.dll", "Brenlo.dll"},  {"C:\\WINDOWS\\Quismo.dll", "Quismo.dll"},
+        {"C:\\WINDOWS\\Taddle.dll", "Taddle.dll"},  {"C:\\WINDOWS\\Dulmar.dll", "Dulmar.dll"},
+    };
+    return placed;
+}
+
+constexpr char kWordTemplate[] = "C:\\Office\\Word\\Startup\\Fellan.dot";
+constexpr char kExcelAddIn[] = "C:\\Office\\Excel\\XLStart\\Grisbe.xla";
+
+class KormelTest : public win::testing::TempDriveTest {
+  protected:
+    void SetUp() override {
+        TempDriveTest::SetUp();
+        office = std::make_unique<installer_test::TestOffice>();
+        form = std::make_unique<kormel::TfrmInstall>();
+    }
+    void TearDown() override {
+        form.reset();
+        EXPECT_EQ(office->running(), 0) << "an Office instance was left running";
+        office.reset();
+        TempDriveTest::TearDown();
+    }
+    installer_test::OfficeState& state() { return office->state(); }
+
+    // The browser button's values in the order they are stored; empty without the key.
+    std::vector<std::pair<std::string, std::string>> BrowserKey() {
+        win::TRegistry registry(win::KEY_READ);
+        registry.SetRootKey(win::HKEY_LOCAL_MACHINE);
+        std::vector<std::pair<std::string, std::string>> values;
+        if (!registry.OpenKeyReadOnly(setup::kBrowserButtonKey)) return values;
+        std::vector<std::string> names;
+        registry.GetValueNames(names);
+        for (const std::string& name : names) values.emplace_back(name, registry.ReadString(name));
+        return values;
+    }
+
+    std::unique_ptr<installer_test::TestOffice> office;
+    std::unique_ptr<kormel::TfrmInstall> form;
+    win::testing::ScriptedDialogs dialogs;
+};
+
+TEST_F(KormelTest, InstallWritesTheEightFilesAndRegistersThenUnInstallRemovesTheRegistrations) {
+    dialogs.answer(win::IDOK).answer(win::IDOK);
+    form->cmdInstall->click();
+
+    for (const auto& [path, payload] : Placed())
+        EXPECT_EQ(readFile(path), PayloadBytes(payload)) << path;
+    EXPECT_EQ(readFile(kWordTemplate), PayloadBytes("Fellan.dot"));
+    EXPECT_EQ(readFile(kExcelAddIn), PayloadBytes("Grisbe.xla"));
+    EXPECT_EQ(state().wordBars.count(u"Tavilo_1.3"), 1u);  // the template's macro ran
+    ASSERT_EQ(state().powerPointAddIns.count(u"Morrick"), 1u);
+    EXPECT_EQ(state().powerPointAddIns[u"Morrick"].path, u"C:\\Kormel\\Morrick.ppa");
+    EXPECT_EQ(state().powerPointAddIns[u"Morrick"].autoLoad, 1);
+    EXPECT_EQ(state().powerPointAddIns[u"Morrick"].loaded, 1);
+    std::vector<std::pair<std::string, std::string>> expectedKey;
+    for (const setup::RegistryText& value : setup::kBrowserButtonValues)
+        expectedKey.emplace_back(value.name, value.data);
+    EXPECT_EQ(BrowserKey(), expectedKey);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].request.text, u"Install successfull !");
+    EXPECT_EQ(dialogs.shown()[0].request.caption, u"Kormel install");
+    EXPECT_EQ(dialogs.shown()[0].request.flags, win::MB_OK | win::MB_ICONINFORMATION);
+    EXPECT_EQ(office->running(), 0);
+
+    // The user changed the built-in menu bars; removing the add-ins resets them.
+    state().wordBars[u"Menu Bar"].push_back(u"My button");
+    state().excelBars[u"Worksheet Menu Bar"].push_back(u"My button");
+    form->cmdUninstall->click();
+
+    EXPECT_FALSE(win::FileExists(kWordTemplate));
+    EXPECT_FALSE(win::FileExists(kExcelAddIn));
+    EXPECT_EQ(state().wordBars.count(u"Tavilo_1.3"), 0u);
+    EXPECT_EQ(state().wordBars[u"Menu Bar"], DefaultControls());
+    EXPECT_EQ(state().excelBars[u"Worksheet Menu Bar"], DefaultControls());
+    EXPECT_EQ(state().powerPointAddIns[u"Morrick"].autoLoad, 0);
+    EXPECT_EQ(state().powerPointAddIns[u"Morrick"].loaded, 0);
+    EXPECT_TRUE(BrowserKey().empty());
+    for (const auto& [path, payload] : Placed()) EXPECT_TRUE(win::FileExists(path)) << path;
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[1].request.text, u"UnInstall successfull !");
+    EXPECT_EQ(dialogs.shown()[1].request.caption, u"Kormel Uninstall");
+}
+
+// A program of the suite in another process runs Word until it is killed.
+class WordInAnotherProcess {
+  public:
+    WordInAnotherProcess() {
+        const ole::Guid word = ole::ProgIDToClassID("Word.Application");
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const auto entry = ole::PublishRunningObject(word);
+            const char ready = entry ? 'r' : 'x';
+            if (::write(fds[1], &ready, 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(fds[1]);
+        char ready = 0;
+        running_ = pid_ > 0 && ::read(fds[0], &ready, 1) == 1 && ready == 'r';
+        ::close(fds[0]);
+    }
+    ~WordInAnotherProcess() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool running() const { return running_; }
+
+  private:
+    pid_t pid_ = -1;
+    bool running_ = false;
+};
+
+TEST_F(KormelTest, WordRunningInAnotherProcessStopsBothActionsWhileWordIsTicked) {
+    WordInAnotherProcess word;
+    ASSERT_TRUE(word.running());
+    writeFile(kWordTemplate, "installed before");
+    dialogs.answer(win::IDOK).answer(win::IDOK);
+    form->cmdInstall->click();
+    form->cmdUninstall->click();
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    for (const win::testing::ShownDialog& shown : dialogs.shown()) {
+        EXPECT_EQ(shown.request.kind, "MessageDlg");
+        EXPECT_EQ(shown.request.caption, u"Warning");
+        EXPECT_EQ(shown.request.text, u"Word is running!");
+        EXPECT_EQ(shown.request.flags, win::MB_OK | win::MB_ICONWARNING);
+    }
+    EXPECT_FALSE(win::DirectoryExists("C:\\Kormel"));
+    EXPECT_FALSE(win::FileExists("C:\\WINDOWS\\Brenlo.dll"));
+    EXPECT_EQ(readFile(kWordTemplate), "installed before");
+    EXPECT_TRUE(BrowserKey().empty());
+
+    // Word not ticked: its running is no reason to stop.
+    form->chkWord->setChecked(false);
+    dialogs.answer(win::IDOK);
+    form->cmdInstall->click();
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_EQ(dialogs.shown()[2].request.text, u"Install successfull !");
+    EXPECT_TRUE(win::FileExists("C:\\WINDOWS\\Brenlo.dll"));
+}
+
+TEST_F(KormelTest, ReadOnlyMachineHiveShowsTheErrorAndNoSuccess) {
+    EXPECT_TRUE(BrowserKey().empty());  // makes the hive
+    const std::string hive = "C:\\WINDOWS\\system32\\config\\software";
+    ASSERT_TRUE(win::FileExists(hive));
+    ASSERT_TRUE(win::SetFileAttributes(hive, win::FILE_ATTRIBUTE_READONLY));
+    dialogs.answer(win::IDOK);
+    form->cmdInstall->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].request.text, u"Failed to set data for 'ButtonText'");
+    EXPECT_EQ(dialogs.shown()[0].request.flags, win::MB_OK | win::MB_ICONERROR);
+}
+
+TEST_F(KormelTest, FailedStepsAreNamedInsteadOfSuccess) {
+    // Office missing on install; an add-in held open and a menu bar that will not
+    // reset on removal: each is named, and every instance started is quit.
+    for (const char* progId : {"Word.Application", "PowerPoint.Application"})
+        ole::SetServerState(progId, ole::ServerState::NotInstalled);
+    form->chkIE->setChecked(false);
+    dialogs.answer(win::IDOK);
+    form->cmdInstall->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].request.text,
+              u"Install not complete:\n- Word: not installed\n- PowerPoint: not installed");
+    EXPECT_EQ(dialogs.shown()[0].request.flags, win::MB_OK | win::MB_ICONWARNING);
+    EXPECT_EQ(readFile(kExcelAddIn), PayloadBytes("Grisbe.xla"));
+
+    // Removing from applications that are not installed leaves nothing to report.
+    form->chkExcel->setChecked(false);
+    dialogs.answer(win::IDOK);
+    form->cmdUninstall->click();
+    EXPECT_EQ(dialogs.shown()[1].request.text, u"UnInstall successfull !");
+
+    form->chkExcel->setChecked(true);
+    const win::DenyAllLock held(kExcelAddIn);
+    ASSERT_TRUE(held.held());
+    ole::Journal().Start();
+    ole::Faults().Add({.className = "CommandBar", .member = "Reset"});
+    dialogs.answer(win::IDOK);
+    form->cmdUninstall->click();
+    ole::Faults().Clear();
+    EXPECT_EQ(dialogs.shown()[2].request.text,
+              u"UnInstall not complete:\n"
+              u"- Excel: C:\\Office\\Excel\\XLStart\\Grisbe.xla was not deleted\n"
+              u"- Excel: the menu bar \"Worksheet Menu Bar\" was not reset: Exception occurred.");
+    EXPECT_EQ(ole::Journal().Calls("Quit", "ExcelApplication").size(), 2u);
+    ole::Journal().Stop();
+}
+
+TEST_F(KormelTest, AnEmptyStartupFolderSkipsTheFileAndSaysSo) {
+    state().wordStartup.clear();
+    form->chkExcel->setChecked(false);
+    form->chkPPoint->setChecked(false);
+    form->chkIE->setChecked(false);
+    writeFile("C:\\Fellan.dot", "the user's own file at the root");
+    dialogs.answer(win::IDOK).answer(win::IDOK);
+    form->cmdInstall->click();
+    EXPECT_EQ(dialogs.shown()[0].request.text,
+              u"Install not complete:\n"
+              u"- Word: no startup folder; C:\\Kormel\\Fellan.dot was not copied\n"
+              u"- Word: the macro MakeToolBar did not run: macro not found");
+    form->cmdUninstall->click();
+    EXPECT_EQ(dialogs.shown()[1].request.text, u"UnInstall successfull !");
+    EXPECT_EQ(readFile("C:\\Fellan.dot"), "the user's own file at the root");
+}
+
+TEST_F(KormelTest, LabelsShowTheirTextsAndTheCommentTakesTwoLines) {
+    EXPECT_EQ(form->ULabels2->Caption(), u"Lựa chọn cài  đặt");
+    EXPECT_EQ(form->ULabels4->Caption(), u"Địa chỉ liên hệ : ");
+    EXPECT_EQ(form->lblComment->Caption(),
+              u"Chú ý : Bạn nên đóng các ứng dụng Office (Word, Excel, PowerPoint)\r\n"
+              u"trước khi tiến hành cài đặt.");
+    // Ink in both bands of the comment, one font height each.
+    const QImage image = form->lblComment->grab().toImage();
+    const int h = QFontMetrics(form->lblComment->font()).height();
+    const QColor background = image.pixelColor(image.width() - 1, image.height() - 1);
+    auto inked = [&](int top, int bottom) {
+        for (int y = top; y < std::min(bottom, image.height()); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != background) return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(0, h));
+    EXPECT_TRUE(inked(h, 2 * h));
+
+    QDir().mkpath(TAVILO_PICTURE_DIR);
+    EXPECT_TRUE(form->grab().save(TAVILO_PICTURE_DIR "/Kormel.png"));
+}
+
+TEST_F(KormelTest, TheTitleStripDragsTheWindowWithTheLeftButtonAndTheGlyphCloses) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QPoint start = form->pos();
+    auto drag = [&](Qt::MouseButton button) {
+        QTest::mousePress(form->Image1, button, {}, QPoint(100, 10));
+        QMouseEvent move(QEvent::MouseMove, QPointF(150, 40),
+                         form->Image1->mapToGlobal(QPointF(150, 40)), Qt::NoButton, button, {});
+        QApplication::sendEvent(form->Image1, &move);
+        QTest::mouseRelease(form->Image1, button, {}, QPoint(150, 40));
+    };
+    drag(Qt::RightButton);
+    EXPECT_EQ(form->pos(), start);
+    drag(Qt::LeftButton);
+    EXPECT_EQ(form->pos(), start + QPoint(50, 30));
+
+    QTest::mouseClick(form->Image10, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+}
+
+}  // namespace

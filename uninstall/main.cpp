@@ -1,0 +1,20 @@
+// UnInstall, the suite's remover: one small form.
+#include <cstdio>
+
+#include "ui/Application.h"
+#include "uninstall/UMain.h"
+
+int main(int argc, char** argv) {
+    if (!ui::DisplayAvailable()) {
+        std::fputs(
+            "UnInstall: no display (DISPLAY is unset or its X server does not answer).\n"
+            "UnInstall: start it from a desktop session, or under Xvfb: xvfb-run -a "
+            "UnInstall\n",
+            stderr);
+        return 1;
+    }
+    ui::Application application(argc, argv);
+    application.setTitle(u"UnInstall");
+    application.CreateForm<uninstall::TForm1>();
+    return application.Run();
+}
