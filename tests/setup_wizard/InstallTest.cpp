@@ -476,6 +476,8 @@ TEST_F(SetupFailureTest, AddInLibrariesAreReplacedOnlyByNewOnesThatArrived) {
         << form().failures()[0];
 }
 
+// The Start-menu folder is made with its missing parents; without the desktop box
+// the link goes to the Start menu only.
 TEST_F(SetupInstallTest, TheStartMenuFolderIsMadeWithItsMissingParents) {
     std::filesystem::remove_all(host(std::string(kStartMenu) + "\\Programs"));
     choose({2}, false);
@@ -483,6 +485,7 @@ TEST_F(SetupInstallTest, TheStartMenuFolderIsMadeWithItsMissingParents) {
     EXPECT_TRUE(form().failures().empty());
     expectLink(std::string(kVanteo) + "\\Plemsa.lnk", "C:\\Tavilo\\Tavilo\\Tavilo.exe",
                "C:\\Tavilo\\Tavilo\\");
+    EXPECT_FALSE(win::FileExists(std::string(kDesktop) + "\\Plemsa.lnk"));
 }
 
 }  // namespace
