@@ -489,3 +489,34 @@ TEST_F(SetupInstallTest, TheStartMenuFolderIsMadeWithItsMissingParents) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace setup_test;
+
+// A font of the same name in the fonts folder stays as it is; the new one stays
+// behind in the install folder.
+TEST_F(SetupInstallTest, AFontAlreadyInTheFontsFolderIsNotReplaced) {
+    writeFile("C:\\WINDOWS\\Fonts\\DejaVuSans.ttf", "the user's own font");
+    choose({4}, false);
+    install();
+    EXPECT_EQ(readFile("C:\\WINDOWS\\Fonts\\DejaVuSans.ttf"), "the user's own font");
+    EXPECT_TRUE(win::FileExists("C:\\Tavilo\\Font\\DejaVuSans.ttf"));
+    EXPECT_TRUE(win::FileExists("C:\\WINDOWS\\Fonts\\DejaVuSerif.ttf"));
+    EXPECT_FALSE(win::FileExists("C:\\Tavilo\\Font\\DejaVuSerif.ttf"));
+    EXPECT_EQ(form().FontList.size(), 17u);
+}
+
+// A link that cannot be written is reported by its component.
+TEST_F(SetupFailureTest, ALinkThatCannotBeWrittenIsReported) {
+    const std::string link = std::string(kVanteo) + "\\Marvo.lnk";
+    writeFile(link, "a link the user protected");
+    ASSERT_TRUE(win::SetFileAttributes(link, win::FILE_ATTRIBUTE_READONLY));
+    choose({2, 3}, false);
+    install();
+    expectReported({"Perlin: cannot create shortcut " + link});
+    EXPECT_EQ(readFile(link), "a link the user protected");
+    EXPECT_TRUE(win::FileExists(std::string(kVanteo) + "\\Plemsa.lnk"));
+}
+
+}  // namespace
