@@ -507,16 +507,19 @@ TEST_F(SetupInstallTest, AFontAlreadyInTheFontsFolderIsNotReplaced) {
     EXPECT_EQ(form().FontList.size(), 17u);
 }
 
-// A link that cannot be written is reported by its component.
+// A link that cannot be written is reported by its component, with the folder's
+// Vietnamese name readable in the message.
 TEST_F(SetupFailureTest, ALinkThatCannotBeWrittenIsReported) {
-    const std::string link = std::string(kVanteo) + "\\Marvo.lnk";
+    win::MachineProfile profile = ProfileWithOffice({11});
+    profile.startMenu = "C:\\Documents and Settings\\User\\Thực đơn Bắt đầu";
+    ASSERT_TRUE(win::ApplyMachineProfile(profile));
+    const std::string link = profile.startMenu + "\\Programs\\Vanteo\\Marvo.lnk";
     writeFile(link, "a link the user protected");
     ASSERT_TRUE(win::SetFileAttributes(link, win::FILE_ATTRIBUTE_READONLY));
     choose({2, 3}, false);
     install();
     expectReported({"Perlin: cannot create shortcut " + link});
     EXPECT_EQ(readFile(link), "a link the user protected");
-    EXPECT_TRUE(win::FileExists(std::string(kVanteo) + "\\Plemsa.lnk"));
+    EXPECT_TRUE(win::FileExists(profile.startMenu + "\\Programs\\Vanteo\\Plemsa.lnk"));
 }
-
 }  // namespace
