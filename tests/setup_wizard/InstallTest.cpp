@@ -301,10 +301,13 @@ TEST_F(SetupInstallTest, SecondInstallationAsksPerFileAndKeepsWhatTheUserSaysNoT
 
     std::vector<std::u16string> asked;
     bool closeRefused = false;
+    bool nextWaits = false;  // "Thoát", but disabled while the installation runs
     for (int i = 0; i < 6; ++i) {
         dialogs().answer([&](const win::DialogRequest& request) {
             asked.push_back(request.text);
             if (asked.size() == 1) {
+                nextWaits =
+                    form().btNext->text() == QStringLiteral("Thoát") && !form().btNext->isEnabled();
                 form().close();
                 closeRefused = form().isVisible() && form().installing();
             }
@@ -324,6 +327,7 @@ TEST_F(SetupInstallTest, SecondInstallationAsksPerFileAndKeepsWhatTheUserSaysNoT
                          u"Replace existing file C:\\Tavilo\\Perlin\\Marvo.exe?",
                          u"Replace existing file C:\\Tavilo\\Tavilo\\Tavilo.exe?",
                      }));
+    EXPECT_TRUE(nextWaits);
     EXPECT_TRUE(closeRefused);
     EXPECT_TRUE(form().isVisible());
     EXPECT_EQ(readFile("C:\\Tavilo\\Perlin\\Data.edb"), "my own diary");
