@@ -344,19 +344,20 @@ TEST_F(SetupInstallTest, SecondInstallationAsksPerFileAndKeepsWhatTheUserSaysNoT
 // A Word that another program of the suite runs: the payloads are moved, the
 // warning is shown, nothing is registered; the other components still install.
 TEST_F(SetupInstallTest, WordRunningInAnotherProgramWarnsAndRegistersNothing) {
+    // The probe program holds a Word until it is killed; it says "r" once Word runs.
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t other = ::fork();
     if (other == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
         ::close(fds[0]);
-        const ole::Variant word = ole::CreateOleObject("Word.Application");
-        const char ready = 'r';
-        if (::write(fds[1], &ready, 1) != 1) ::_exit(1);
-        for (;;) ::pause();
+        ::close(fds[1]);
+        ::execl(OFFICE_PROBE, OFFICE_PROBE, "hold-word", static_cast<char*>(nullptr));
+        ::_exit(127);
     }
     ::close(fds[1]);
     char ready = 0;
-    const bool started = ::read(fds[0], &ready, 1) == 1;
+    const bool started = ::read(fds[0], &ready, 1) == 1 && ready == 'r';
     ::close(fds[0]);
 
     choose({1, 2}, false);

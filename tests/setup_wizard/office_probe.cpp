@@ -4,6 +4,11 @@
 // add-ins. One line each:
 //   Word bar <name>  /  Excel bar <name>
 //   PowerPoint add-in <name> AutoLoad=<n> Loaded=<n> FullName=<path>
+// With the argument "hold-word" it starts a Word instead, prints "r" and keeps it
+// running until the program is killed.
+#include <unistd.h>
+
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -23,11 +28,16 @@ void PrintBars(const char* app, const ole::Variant& application) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     office::word::RegisterWordServer();
     office::excel::RegisterExcelServer({.userStart = true});
     office::powerpoint::RegisterPowerPointServer();
     try {
+        if (argc > 1 && std::strcmp(argv[1], "hold-word") == 0) {
+            const ole::Variant word = ole::CreateOleObject("Word.Application");
+            std::cout << 'r' << std::flush;
+            for (;;) ::pause();
+        }
         const ole::Variant word = ole::CreateOleObject("Word.Application");
         PrintBars("Word", word);
         word.Call("Quit");
