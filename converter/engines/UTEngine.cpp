@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "conversion/CodeTables.h"
 #include "conversion/VarConst.h"
 #include "win/Files.h"
 #include "win/Paths.h"
@@ -27,9 +28,16 @@ constexpr std::size_t kPieceSize = 32 * 1024;
 // A piece ends before a byte of 'z' or below. Such a byte starts a UTF-8
 // sequence and is never looked up, nor taken as the second unit of a pair, so
 // converting piece by piece gives exactly the text a single call would give.
-std::size_t PieceEnd(std::string_view text, std::size_t start) {
+// A table without pairs looks every unit up alone: there a piece may also end
+// between any two bytes of 8-bit text, or before any UTF-8 sequence, so a long
+// stretch of high bytes is still cut into pieces.
+std::size_t PieceEnd(std::string_view text, std::size_t start, bool pairs, bool asUtf8) {
     std::size_t end = std::min(text.size(), start + kPieceSize);
-    while (end < text.size() && static_cast<unsigned char>(text[end]) > 'z') ++end;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) > 'z') {
+        const bool continuation = (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
+        if (!pairs && !(asUtf8 && continuation)) break;
+        ++end;
+    }
     return end;
 }
 
@@ -77,8 +85,9 @@ void ConvertRawTextInto(TargetWriter& writer, bool asUtf8) {
     const std::string_view text = RawText;
     bool first = true;
     std::u16string decoded;
+    const bool pairs = IsPairTable(SourceKind);
     for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = PieceEnd(text, start);
+        const std::size_t end = PieceEnd(text, start, pairs, asUtf8);
         const std::string_view piece = text.substr(start, end - start);
         std::u16string converted;
         if (asUtf8) {

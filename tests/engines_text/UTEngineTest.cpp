@@ -8,6 +8,7 @@
 #include "EngineTestState.h"
 #include "engines/UTEngine.h"
 #include "win/Files.h"
+#include "win/Utf8.h"
 
 namespace tavilo {
 namespace {
@@ -116,6 +117,45 @@ TEST_F(EngineTest, LongVniTextConvertsAsOneText) {
     ASSERT_EQ(written.size(), expected.size() * 2);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(written.data()), expected.size()),
               expected);
+}
+
+// Stretches with no byte of 'z' or below are cut too (a table without pairs lets a
+// piece end anywhere, or before any UTF-8 sequence): the result is still the text
+// a single call gives, and no UTF-8 sequence is cut in two.
+TEST_F(EngineTest, LongTextWithoutLowBytesConvertsAsOneText) {
+    useSourceKind(kKindTcvn3);
+    const struct {
+        const char* name;
+        std::string unit;
+        bool utf8;
+    } cases[] = {
+        {"8-bit", "{|}~\xD6\xB8\xFF", false},
+        // Two-, three- and four-byte sequences, at every offset against the pieces.
+        {"UTF-8", "{\xC3\x96\xE2\x82\xAC|\xF0\x9F\x98\x80", true},
+    };
+    for (const auto& c : cases) {
+        // The UTF-8 text carries its signature, which becomes the target's mark.
+        std::string text = c.utf8 ? "\xEF\xBB\xBF" : "";
+        while (text.size() < 200 * 1024) text += c.unit;
+        std::u16string expected;
+        if (c.utf8) {
+            std::u16string wide;
+            ASSERT_TRUE(win::utf8::Decode(text, wide, win::utf8::kDocumentUtf8));
+            expected = ConvertWideText(wide, {}, kKindTcvn3);
+        } else {
+            expected = u"\uFEFF" + ConvertAnsiText(text, {}, kKindTcvn3);
+        }
+        const std::string path = backupFile("high.txt", text);
+
+        ASSERT_TRUE(ConvertTextFile(path)) << c.name;
+
+        const std::string written = readFile("C:\\high.txt");
+        ASSERT_EQ(written.size(), expected.size() * 2) << c.name;
+        EXPECT_EQ(
+            std::u16string(reinterpret_cast<const char16_t*>(written.data()), expected.size()),
+            expected)
+            << c.name;
+    }
 }
 
 TEST_F(EngineTest, MissingFileIsNotConverted) {
