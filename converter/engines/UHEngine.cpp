@@ -74,40 +74,36 @@ void ResetHtmlState() {
     ClearFontClasses();
 }
 
-// Lines are walked in place: [0, kept) are the lines walked so far, with
-// empty lines dropped, so the indexes in TagRecords and LineDone always name
-// walked lines; `next` reads the lines still ahead.
+// Every line keeps its index: a blank line is passed over (SaveHtmlFile leaves it
+// out), so the indexes in TagRecords and LineDone name lines of the page as split.
 void WalkHtmlLines() {
-    std::vector<std::string>& lines = HtmlLines;
-    std::size_t kept = 0;
+    PageLines& lines = HtmlLines;
     bool inScript = false;
-    for (std::size_t next = 0; next < lines.size(); ++next) {
-        if (TrimHtml(lines[next]).empty()) continue;
-        if (kept != next) lines[kept] = std::move(lines[next]);
-        const std::size_t i = kept++;
-        LineDone.resize(kept, false);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (TrimHtml(lines[i]).empty()) continue;
+        LineDone.resize(i + 1, false);
         // Script text is neither classified nor joined, up to "</script".
         if (inScript && !BeginsWithLower(lines[i], "</script")) continue;
         inScript = false;
         for (;;) {
             bool isTag = false;
             if (IsTagLine(lines[i], isTag))
-                lines[i] = ProcessTagLine(lines[i], static_cast<int>(i));
+                lines.Set(i, ProcessTagLine(lines[i], static_cast<int>(i)));
             LineDone[i] = isTag;
-            const std::string& line = lines[i];
+            const std::string_view line = lines[i];
             if (BeginsWithLower(line, "<script")) inScript = true;
-            if (isTag || next == lines.size() - 1 || line[0] != '<' || !MayJoinBrokenTag(line))
-                break;
-            const std::size_t end = FindTagEnd(next);
+            if (isTag || i == lines.size() - 1 || line[0] != '<' || !MayJoinBrokenTag(line)) break;
+            const std::size_t end = FindTagEnd(i);
             if (end == 0) break;
-            for (std::size_t k = next + 1; k <= end; ++k) {
-                lines[i] += ' ';
-                lines[i] += lines[k];
-                lines[k].clear();
+            std::string joined(line);
+            for (std::size_t k = i + 1; k <= end; ++k) {
+                joined += ' ';
+                joined += lines[k];
+                lines.Set(k, {});
             }
+            lines.Set(i, std::move(joined));
         }
     }
-    lines.resize(kept);
 }
 
 bool IsTagLine(std::string_view line, bool& isTag) {

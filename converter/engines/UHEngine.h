@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "conversion/CodeTables.h"
@@ -65,7 +66,59 @@ struct THTMLTag {
     std::uint8_t CodeKind = kKindNone;
 };
 
-extern std::vector<std::string> HtmlLines;
+// The page's lines. They are held in one buffer, line i being the bytes between the
+// ends of lines i - 1 and i, so that a page of many short lines costs four bytes a
+// line and not a string each; a line changed since the split is kept beside it.
+// Lines keep their index for the whole walk: a blank line is skipped rather than
+// taken out, and SaveHtmlFile leaves blank lines out of the page it writes.
+//
+// The text lines of a legacy-font element are converted as they are written out
+// (Defer): a converted page is never held beside the original in memory.
+class PageLines {
+  public:
+    std::size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    void clear();
+    // The line as it now stands; a line waiting for its conversion is converted
+    // first, so what is read is always what will be written.
+    std::string_view operator[](std::size_t i);
+    void Set(std::size_t i, std::string text);
+    void push_back(std::string_view line);
+
+    // Takes the page's bytes; Append then moves pieces of them (in order, each at
+    // or after the end of the last one) to the front as the next lines.
+    void Adopt(std::string bytes);
+    std::string_view Bytes() const { return buffer_; }
+    void Append(std::string_view piece);
+    // Ends the split: the bytes after the last line are let go.
+    void FinishSplit();
+    void Reserve(std::size_t lines) { ends_.reserve(lines); }
+
+    // Converts line i when it is written (or read again); convert gets the line.
+    using Converter = std::string (*)(std::string_view line, std::uint16_t how);
+    void Defer(std::size_t i, std::uint16_t how, Converter convert);
+    static constexpr std::uint16_t kMostDeferred = 0xFFFE;
+    // True for a line of blanks only (as split, before any conversion).
+    bool Blank(std::size_t i) const;
+    // Appends the line as it is to be written.
+    void AppendFinal(std::size_t i, std::string& out) const;
+    // operator[] that throws std::out_of_range past the last line.
+    std::string_view at(std::size_t i);
+
+  private:
+    std::string_view Stored(std::size_t i) const;
+    void ConvertNow(std::size_t i);
+
+    std::string buffer_;
+    std::vector<std::uint32_t> ends_;
+    std::size_t written_ = 0;  // bytes of buffer_ taken by lines while splitting
+    std::vector<bool> changed_;
+    std::unordered_map<std::uint32_t, std::string> changes_;
+    std::vector<std::uint16_t> deferred_;  // per line: 0, or 1 + the conversion's number
+    Converter convert_ = nullptr;
+};
+
+extern PageLines HtmlLines;
 extern std::uint8_t HtmlEncoding;
 // The records of the opening tags met; the slot of a tag that has left the
 // stack is taken again by a later one.

@@ -2,6 +2,7 @@
 // element, in the page's own encoding.
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <utility>
 
 #include "conversion/VarConst.h"
@@ -60,18 +61,69 @@ void TurnBackEntity(std::string& line, char16_t code) {
         line = ReplaceAllText(line, EntityText(old), replacement);
 }
 
+// The text of a legacy-font element in the page's encoding.
+std::string ConvertElementText(std::string_view line, const std::string& fontName,
+                               CodeKind codeKind) {
+    switch (HtmlEncoding) {
+        case HtmlUtf16:
+            return std::string(line);
+        case HtmlUtf8:
+            if (IsUtf8WithVisibleText(line)) {
+                std::u16string wide;
+                win::utf8::Decode(line, wide, win::utf8::kDocumentUtf8);
+                return win::utf8::Encode(ConvertWideText(wide, fontName, codeKind),
+                                         win::utf8::kDocumentUtf8);
+            }
+            [[fallthrough]];
+        default:
+            return WideToNumericEntities(ConvertAnsiText(line, fontName, codeKind));
+    }
+}
+
+// The fonts whose elements have lines waiting to be converted as the page is written.
+struct ElementFont {
+    std::string name;
+    CodeKind codeKind = kKindNone;
+};
+std::vector<ElementFont> ElementFonts;
+std::unordered_map<std::string, std::uint16_t> ElementFontNumbers;
+
+std::string ConvertWithFont(std::string_view text, const ElementFont& font) {
+    std::string line(text);
+    if (!ConvertOptions[optNoIsoLatin1]) EntitiesToCodeBytes(line, font.codeKind);
+    line = ConvertElementText(line, font.name, font.codeKind);
+    if (IsUpperCaseFont(font.name, font.codeKind)) RestoreBasicEntities(line);
+    return line;
+}
+
+std::string ConvertElementLine(std::string_view text, std::uint16_t fontNumber) {
+    return ConvertWithFont(text, ElementFonts.at(fontNumber));
+}
+
 // Converts one line of a legacy-font element unless it is done, and marks it done.
 // An element whose font is not legacy only marks its lines, which keeps an
-// enclosing legacy element from converting them later.
-void ConvertLine(const THTMLTag& record, int recordIndex, int i) {
+// enclosing legacy element from converting them later. The conversion itself waits
+// until the line is written: a converted page, often several times longer, is then
+// never held in memory beside the page.
+void ConvertLine(const THTMLTag& record, int i) {
     if (LineDone.at(i)) return;
     LineDone[i] = true;
     if (!record.IsLegacy) return;
-    std::string line = HtmlLines.at(i);
-    if (!ConvertOptions[optNoIsoLatin1]) EntitiesToCodeBytes(line, record.CodeKind);
-    line = ConvertHtmlLine(line, recordIndex);
-    if (IsUpperCaseFont(record.FontName, record.CodeKind)) RestoreBasicEntities(line);
-    HtmlLines[i] = std::move(line);
+    std::string key = record.FontName;
+    key += '\0';
+    key += static_cast<char>(record.CodeKind);
+    auto [at, added] = ElementFontNumbers.try_emplace(
+        std::move(key), static_cast<std::uint16_t>(ElementFonts.size()));
+    if (added) {
+        if (ElementFonts.size() > PageLines::kMostDeferred) {
+            // So many fonts on one page: this line is converted now.
+            ElementFontNumbers.erase(at);
+            HtmlLines.Set(i, ConvertWithFont(HtmlLines[i], {record.FontName, record.CodeKind}));
+            return;
+        }
+        ElementFonts.push_back({record.FontName, record.CodeKind});
+    }
+    HtmlLines.Defer(i, at->second, ConvertElementLine);
 }
 
 }  // namespace
@@ -95,20 +147,7 @@ void EntitiesToCodeBytes(std::string& line, CodeKind codeKind) {
 
 std::string ConvertHtmlLine(std::string_view line, int recordIndex) {
     const THTMLTag& record = TagRecords.at(recordIndex);
-    switch (HtmlEncoding) {
-        case HtmlUtf16:
-            return std::string(line);
-        case HtmlUtf8:
-            if (IsUtf8WithVisibleText(line)) {
-                std::u16string wide;
-                win::utf8::Decode(line, wide, win::utf8::kDocumentUtf8);
-                return win::utf8::Encode(ConvertWideText(wide, record.FontName, record.CodeKind),
-                                         win::utf8::kDocumentUtf8);
-            }
-            [[fallthrough]];
-        default:
-            return WideToNumericEntities(ConvertAnsiText(line, record.FontName, record.CodeKind));
-    }
+    return ConvertElementText(line, record.FontName, record.CodeKind);
 }
 
 void RestoreBasicEntities(std::string& line) {
@@ -133,6 +172,8 @@ std::vector<std::pair<int, int>> HandledRanges;
 
 void ClearHandledLines() {
     HandledRanges.clear();
+    ElementFonts.clear();
+    ElementFontNumbers.clear();
 }
 
 void ConvertTagContents(int recordIndex, int closingLine) {
@@ -152,7 +193,7 @@ void ConvertTagContents(int recordIndex, int closingLine) {
     int line = first;
     for (auto range = inside.rbegin();; ++range) {
         const int gapEnd = range == inside.rend() ? last + 1 : range->first;
-        for (; line < gapEnd; ++line) ConvertLine(record, recordIndex, line);
+        for (; line < gapEnd; ++line) ConvertLine(record, line);
         if (range == inside.rend()) break;
         line = std::max(line, range->second + 1);
     }

@@ -241,21 +241,23 @@ FontClassIndex& ClassIndex() {
 }
 
 // The selector of the rule holding line (see GetRuleSelector); braceAtOrAbove(k)
-// is the nearest line at or above k, down to startLine, that holds a "{".
-template <typename BraceAtOrAbove>
-std::string RuleSelector(int line, int startLine, BraceAtOrAbove&& braceAtOrAbove) {
-    const std::string& text = HtmlLines.at(line);
-    const std::size_t open = text.find('{');
+// is the nearest line at or above k, down to startLine, that holds a "{", and
+// lineAbove(k) the nearest line above k that is not blank (blank lines are not part
+// of the page the walk sees).
+template <typename BraceAtOrAbove, typename LineAbove>
+std::string RuleSelector(int line, int startLine, BraceAtOrAbove&& braceAtOrAbove,
+                         LineAbove&& lineAbove) {
+    const std::size_t open = HtmlLines.at(line).find('{');
     // A line without "{" belongs to the rule opened above it; a line that opens a
     // rule, or holds a whole one-line rule, is its own.
-    const int k = open == npos ? braceAtOrAbove(line - 1) : line;
+    const int k = open == npos ? braceAtOrAbove(lineAbove(line)) : line;
     if (k <= startLine) return {};
-    const std::string& ruleLine = HtmlLines[k];
+    const std::string ruleLine(HtmlLines[k]);
     const std::size_t brace = ruleLine.find('{');
     std::string selector;
     // A "{" right under the style tag takes that tag's line, as any "{" that
     // opens a line takes the line above it.
-    const std::string_view previous = HtmlLines[k - 1];
+    const std::string previous(HtmlLines[lineAbove(k)]);
     if (brace == 0) {
         selector = LowerHtml(previous);
     } else {
@@ -357,15 +359,27 @@ std::string ReplaceFontName(std::string_view line, std::string_view fontName) {
 }
 
 void ScanStyleBlock(int startLine, int endLine) {
-    // The nearest "{" line above each line, found once for the block: lines above
-    // the one being scanned are not changed yet, as the scan goes bottom up.
-    std::vector<int> braceAtOrAbove(static_cast<std::size_t>(std::max(endLine - startLine, 1)));
+    // The nearest "{" line, and the nearest line that is not blank, above each
+    // line, found once for the block: lines above the one being scanned are not
+    // changed yet, as the scan goes bottom up.
+    const std::size_t count = static_cast<std::size_t>(std::max(endLine - startLine, 1));
+    std::vector<int> braceAtOrAbove(count), lineAbove(count);
     braceAtOrAbove[0] = startLine;
-    for (int k = startLine + 1; k < endLine; ++k)
-        braceAtOrAbove[k - startLine] =
-            ContainsBrace(HtmlLines.at(k)) ? k : braceAtOrAbove[k - 1 - startLine];
+    lineAbove[0] = startLine;
+    for (int k = startLine + 1; k < endLine; ++k) {
+        const std::string_view text = HtmlLines.at(k);
+        const std::size_t at = static_cast<std::size_t>(k - startLine);
+        braceAtOrAbove[at] = ContainsBrace(text) ? k : braceAtOrAbove[at - 1];
+        const int before = k - 1;
+        lineAbove[at] = before == startLine || !TrimHtml(HtmlLines[before]).empty()
+                            ? before
+                            : lineAbove[at - 1];
+    }
     const auto nearestBrace = [&](int k) {
         return braceAtOrAbove[std::max(k, startLine) - startLine];
+    };
+    const auto nearestLineAbove = [&](int k) {
+        return k <= startLine ? k - 1 : lineAbove[k - startLine];
     };
     for (int b = endLine - 1; b > startLine; --b) {
         const std::string fontName = GetAttributeValue(HtmlLines.at(b), "font-family", ':');
@@ -374,9 +388,9 @@ void ScanStyleBlock(int startLine, int endLine) {
         if (fontName.empty()) continue;
         CodeKind kind = kKindNone;
         if (!DetectTableFromFontName(fontName, kind)) continue;
-        HtmlLines[b] = ReplaceFontName(HtmlLines[b], fontName);
+        HtmlLines.Set(b, ReplaceFontName(HtmlLines[b], fontName));
         TFontClass fontClass;
-        fontClass.Selector = RuleSelector(b, startLine, nearestBrace);
+        fontClass.Selector = RuleSelector(b, startLine, nearestBrace, nearestLineAbove);
         fontClass.Tags = SelectorTags(fontClass.Selector);
         fontClass.FontName = fontName;
         fontClass.CodeKind = kind;
@@ -385,10 +399,16 @@ void ScanStyleBlock(int startLine, int endLine) {
 }
 
 std::string GetRuleSelector(int line, int startLine) {
-    return RuleSelector(line, startLine, [&](int k) {
+    const auto brace = [&](int k) {
         while (k > startLine && !ContainsBrace(HtmlLines.at(k))) --k;
         return k;
-    });
+    };
+    const auto lineAbove = [&](int k) {
+        --k;
+        while (k > startLine && TrimHtml(HtmlLines.at(k)).empty()) --k;
+        return k;
+    };
+    return RuleSelector(line, startLine, brace, lineAbove);
 }
 
 std::string SelectorTags(std::string_view selector) {

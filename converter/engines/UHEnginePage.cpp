@@ -1,6 +1,9 @@
 // The HTML engine's page: loading, the split into one tag per line, the tag
 // records' direction and closing form, the open-tag stack, and saving.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
 #include <unordered_map>
@@ -13,90 +16,174 @@
 
 namespace tavilo {
 
-std::vector<std::string> HtmlLines;
+PageLines HtmlLines;
 std::uint8_t HtmlEncoding = HtmlAnsi;
 std::vector<THTMLTag> TagRecords;
 std::vector<std::int32_t> OpenTagStack;
 std::vector<bool> LineDone;
 
+void PageLines::clear() {
+    *this = PageLines();
+}
+
+std::string_view PageLines::Stored(std::size_t i) const {
+    if (!changed_.empty() && changed_[i]) return changes_.at(static_cast<std::uint32_t>(i));
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(buffer_).substr(begin, ends_[i] - begin);
+}
+
+std::string_view PageLines::operator[](std::size_t i) {
+    if (!deferred_.empty() && deferred_[i] != 0) ConvertNow(i);
+    return Stored(i);
+}
+
+std::string_view PageLines::at(std::size_t i) {
+    if (i >= size()) throw std::out_of_range("no such page line");
+    return (*this)[i];
+}
+
+void PageLines::Set(std::size_t i, std::string text) {
+    if (text == Stored(i)) return;
+    if (changed_.empty()) changed_.resize(size(), false);
+    changed_[i] = true;
+    changes_[static_cast<std::uint32_t>(i)] = std::move(text);
+}
+
+void PageLines::push_back(std::string_view line) {
+    buffer_.resize(written_);
+    buffer_.append(line);
+    written_ = buffer_.size();
+    ends_.push_back(static_cast<std::uint32_t>(written_));
+    if (!changed_.empty()) changed_.push_back(false);
+    if (!deferred_.empty()) deferred_.push_back(0);
+}
+
+void PageLines::Adopt(std::string bytes) {
+    clear();
+    // Line ends are kept in 32 bits.
+    if (bytes.size() > UINT32_MAX) throw std::length_error("page too large");
+    buffer_ = std::move(bytes);
+}
+
+void PageLines::Append(std::string_view piece) {
+    const auto from = static_cast<std::size_t>(piece.data() - buffer_.data());
+    if (piece.empty()) {
+        ends_.push_back(static_cast<std::uint32_t>(written_));
+        return;
+    }
+    // Pieces come in page order and each is at or after what was written, so
+    // moving it forward never overwrites a byte still to be read.
+    if (from < written_ || from + piece.size() > buffer_.size())
+        throw std::logic_error("page piece out of order");
+    if (from != written_) std::memmove(buffer_.data() + written_, piece.data(), piece.size());
+    written_ += piece.size();
+    ends_.push_back(static_cast<std::uint32_t>(written_));
+}
+
+void PageLines::FinishSplit() {
+    buffer_.resize(written_);
+}
+
+void PageLines::Defer(std::size_t i, std::uint16_t how, Converter convert) {
+    if (deferred_.empty()) deferred_.resize(size(), 0);
+    deferred_[i] = static_cast<std::uint16_t>(how + 1);
+    convert_ = convert;
+}
+
+void PageLines::ConvertNow(std::size_t i) {
+    const std::uint16_t how = static_cast<std::uint16_t>(deferred_[i] - 1);
+    deferred_[i] = 0;
+    Set(i, convert_(Stored(i), how));
+}
+
+bool PageLines::Blank(std::size_t i) const {
+    return TrimHtml(Stored(i)).empty();
+}
+
+void PageLines::AppendFinal(std::size_t i, std::string& out) const {
+    if (!deferred_.empty() && deferred_[i] != 0)
+        out += convert_(Stored(i), static_cast<std::uint16_t>(deferred_[i] - 1));
+    else
+        out += Stored(i);
+}
+
 namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
 
 bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-// Splits at CR, LF and CR LF; a line break at the very end opens no line.
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-    }
-    return lines;
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-void AppendLines(std::vector<std::string>& out, std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-        out.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-        if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n')
-            ++start;
-    }
+// Whether text at pos begins with lowerMark, letters compared without case.
+bool MarkAt(std::string_view text, std::size_t pos, std::string_view lowerMark) {
+    if (text.size() - pos < lowerMark.size()) return false;
+    for (std::size_t k = 0; k < lowerMark.size(); ++k)
+        if (LowerAscii(text[pos + k]) != lowerMark[k]) return false;
+    return true;
 }
 
-// The script tags of one line, "<script" and "</script>" in its lower-cased form,
-// met from left to right: each is found once, however many parts the line is cut
-// into, so a line of many script tags is split in linear time.
+// The script tags of one line, "<script" and "</script>" in any case, met from
+// left to right: each is found once, however many parts the line is cut into, so
+// a line of many script tags is split in linear time.
 class ScriptMarks {
   public:
-    explicit ScriptMarks(std::string_view lower) {
-        Collect(lower, "<script", opens_);
-        Collect(lower, "</script>", closes_);
+    explicit ScriptMarks(std::string_view line) {
+        for (std::size_t p = line.find('<'); p != npos; p = line.find('<', p + 1)) {
+            if (MarkAt(line, p, "<script")) opens_.push_back(p);
+            if (MarkAt(line, p, "</script>")) closes_.push_back(p);
+        }
     }
     // The first mark at or after from; npos when none. Calls never go back.
     std::size_t OpenFrom(std::size_t from) { return Next(opens_, nextOpen_, from); }
     std::size_t CloseFrom(std::size_t from) { return Next(closes_, nextClose_, from); }
 
   private:
-    static void Collect(std::string_view lower, std::string_view mark,
-                        std::vector<std::size_t>& at) {
-        for (std::size_t p = lower.find(mark); p != std::string_view::npos;
-             p = lower.find(mark, p + 1))
-            at.push_back(p);
-    }
     static std::size_t Next(const std::vector<std::size_t>& at, std::size_t& next,
                             std::size_t from) {
         while (next < at.size() && at[next] < from) ++next;
-        return next < at.size() ? at[next] : std::string_view::npos;
+        return next < at.size() ? at[next] : npos;
     }
 
     std::vector<std::size_t> opens_, closes_;
     std::size_t nextOpen_ = 0, nextClose_ = 0;
 };
 
+// The lines of SplitAtTagMarks(t) once trimmed, t being trimmed text of one line:
+// t is cut before every "<" but its first byte and after every ">" but its last.
+// Two cuts at one place (a ">" followed by "<") leave an empty line between them.
+void AppendSplitAtTagMarks(std::string_view t) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '<' && i > 0) {
+            HtmlLines.Append(t.substr(start, i - start));
+            start = i;
+        }
+        if (t[i] == '>' && i + 1 < t.size()) {
+            HtmlLines.Append(t.substr(start, i + 1 - start));
+            start = i + 1;
+        }
+    }
+    if (!t.empty()) HtmlLines.Append(t.substr(start));
+}
+
 // Text without script tags: kept whole inside a script, else split at tag marks.
-void EmitText(std::string_view t, bool inScript, std::vector<std::string>& out) {
+void EmitText(std::string_view t, bool inScript) {
     if (inScript)
-        out.emplace_back(t);
+        HtmlLines.Append(t);
     else
-        AppendLines(out, TrimHtml(SplitAtTagMarks(t)));
+        AppendSplitAtTagMarks(t);
 }
 
 // Splits one line, cutting it at each script tag: the text before the tag, the tag
 // up to its ">" (or to the end of the line), and the rest, which is examined in
 // turn. inScript carries the state from line to line.
-void SplitLineAtScripts(std::string_view line, bool& inScript, std::vector<std::string>& out) {
-    constexpr std::size_t npos = std::string_view::npos;
-    ScriptMarks marks(LowerHtml(line));
+void SplitLineAtScripts(std::string_view line, bool& inScript) {
+    ScriptMarks marks(line);
     std::size_t pos = 0;
     for (;;) {
         const std::string_view t = TrimHtml(line.substr(pos));
@@ -106,7 +193,7 @@ void SplitLineAtScripts(std::string_view line, bool& inScript, std::vector<std::
         const std::size_t so = marks.OpenFrom(begin);
         const std::size_t sc = marks.CloseFrom(begin);
         if (so == npos && sc == npos) {
-            EmitText(t, inScript, out);
+            EmitText(t, inScript);
             return;
         }
         const bool wasInScript = inScript;
@@ -118,12 +205,12 @@ void SplitLineAtScripts(std::string_view line, bool& inScript, std::vector<std::
             // Markup before the tag is split like any line outside a script;
             // script text before "</script>" is kept whole. The tag is then a line
             // of its own, whose own marks move the state once more.
-            EmitText(TrimHtml(line.substr(begin, p - begin)), wasInScript, out);
+            EmitText(TrimHtml(line.substr(begin, p - begin)), wasInScript);
             const bool opens = marks.OpenFrom(p) < tagEnd;
             const bool closes = marks.CloseFrom(p) < tagEnd;
             inScript = inScript ? !closes : opens;
         }
-        out.emplace_back(TrimHtml(line.substr(p, tagEnd - p)));
+        HtmlLines.Append(TrimHtml(line.substr(p, tagEnd - p)));
         pos = tagEnd;
     }
 }
@@ -167,8 +254,7 @@ bool ReadHtmlFile(const std::string& path) {
         if (!bytes) return false;
         // A page saved as UTF-8 without a signature is still UTF-8.
         if (HtmlEncoding == HtmlAnsi && LooksLikeUtf8Page(*bytes)) HtmlEncoding = HtmlUtf8;
-        HtmlLines = SplitLines(*bytes);
-        bytes.reset();  // the lines hold the page now
+        HtmlLines.Adopt(std::move(*bytes));
         SendHtmlProgress(2);
         SplitTagLines();
         return true;
@@ -178,21 +264,25 @@ bool ReadHtmlFile(const std::string& path) {
 }
 
 void SplitTagLines() {
-    // Every "<" and ">" starts at most one more line: room for all of them at
-    // once spares the copies of a growing list, which would hold it twice over.
-    std::size_t most = 0;
-    for (const std::string& line : HtmlLines)
-        most += 1 + static_cast<std::size_t>(std::count_if(
-                        line.begin(), line.end(), [](char c) { return c == '<' || c == '>'; }));
-    std::vector<std::string> out;
-    out.reserve(most);
+    const std::string_view page = HtmlLines.Bytes();
+    // Every "<", ">" and line break starts at most one more line: room for all of
+    // them at once is only claimed, not touched, until lines fill it.
+    const std::size_t most =
+        1 + static_cast<std::size_t>(std::count_if(page.begin(), page.end(), [](char c) {
+            return c == '<' || c == '>' || c == '\r' || c == '\n';
+        }));
+    HtmlLines.Reserve(most);
+    // The page is cut at CR, LF and CR LF; a line break at the very end opens no line.
     bool inScript = false;
-    for (std::string& line : HtmlLines) {
-        SplitLineAtScripts(line, inScript, out);
-        // Each line is let go once split, so the page is not held twice over.
-        std::string().swap(line);
+    std::size_t start = 0;
+    while (start < page.size()) {
+        const std::size_t end = std::min(page.find_first_of("\r\n", start), page.size());
+        SplitLineAtScripts(page.substr(start, end - start), inScript);
+        start = end + 1;
+        if (end < page.size() && page[end] == '\r' && start < page.size() && page[start] == '\n')
+            ++start;
     }
-    HtmlLines = std::move(out);
+    HtmlLines.FinishSplit();
 }
 
 std::string SplitAtTagMarks(std::string_view s) {
@@ -305,8 +395,10 @@ bool SaveHtmlFile() {
         constexpr std::size_t kPiece = 1 << 20;
         std::string piece;
         piece.reserve(kPiece + 4096);
-        for (const std::string& line : HtmlLines) {
-            piece += line;
+        for (std::size_t i = 0; i < HtmlLines.size(); ++i) {
+            // Blank lines were taken out of the page by the walk.
+            if (HtmlLines.Blank(i)) continue;
+            HtmlLines.AppendFinal(i, piece);
             piece += "\r\n";
             if (piece.size() >= kPiece) {
                 if (!writer.Write(piece)) return false;

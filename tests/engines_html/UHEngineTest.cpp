@@ -464,13 +464,17 @@ TEST(GetRuleSelector, FindsTheRuleOfAFontLine) {
         {{"p", "{font-family:.VnTime;}"}, 1, "p"},
         {{"h1 { color: red; }", "td {", "font-family: .VnTime;", "}"}, 2, "td"},
         {{"h1,", "h2 {", "font-family: .VnTime;", "}"}, 2, "h1,h2"},
+        // Blank lines are not part of the page the walk sees.
+        {{"h1,", "", "h2 {", " ", "font-family: .VnTime;", "}"}, 4, "h1,h2"},
+        {{"", "{", "font-family: .VnTime;", "}"}, 2, "<style>"},
         {{"p {", "color:red }", ".vn { font-family: .VnTime }"}, 2, ".vn"},
         {{"font-family: .VnTime;"}, 0, ""},
         {{"{", "font-family: .VnTime;", "}"}, 1, "<style>"},
     };
     for (const SelectorCase& c : cases) {
-        HtmlLines = {"<style>"};
-        HtmlLines.insert(HtmlLines.end(), c.block.begin(), c.block.end());
+        HtmlLines.clear();
+        HtmlLines.push_back("<style>");
+        for (const auto& line : c.block) HtmlLines.push_back(line);
         HtmlLines.push_back("</style>");
         EXPECT_EQ(GetRuleSelector(c.fontLine + 1, 0), c.selector) << c.block[c.fontLine];
     }
