@@ -173,12 +173,14 @@ void RegisterHostilePages(const fs::path& folder) {
         const std::string name = shape.name;
         WriteHostFile(folder / (name + ".htm"), hostile);
         WriteHostFile(folder / (name + "_plain.htm"), PlainPage(hostile.size()));
+        // Several runs each: a page of this size converts in tens of milliseconds,
+        // where a single run says more about the machine than about the engine.
         for (const std::string& which : {name, name + "_plain"})
             benchmark::RegisterBenchmark(("BM_Html_" + which).c_str(), BM_HtmlPage,
                                          "c:\\in\\" + which + ".htm", hostile.size())
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
-                ->Iterations(1);
+                ->Iterations(5);
     }
 }
 

@@ -23,26 +23,24 @@ constexpr bool IsBlankOrControl(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-std::string TrimLeft(const std::string& text) {
+std::string_view TrimLeft(std::string_view text) {
     std::size_t start = 0;
     while (start < text.size() && IsBlankOrControl(text[start])) ++start;
     return text.substr(start);
 }
 
-std::string TrimRight(const std::string& text) {
+std::string_view TrimRight(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0 && IsBlankOrControl(text[end - 1])) --end;
     return text.substr(0, end);
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    const std::string_view p(prefix);
-    return !p.empty() && std::string_view(text).starts_with(p);
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return !prefix.empty() && text.starts_with(prefix);
 }
 
-bool EndsWith(const std::string& text, const char* suffix) {
-    const std::string_view s(suffix);
-    return !s.empty() && std::string_view(text).ends_with(s);
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return !suffix.empty() && text.ends_with(suffix);
 }
 
 }  // namespace
@@ -79,10 +77,10 @@ bool IsPairTable(CodeKind kind) {
 }
 
 bool DetectTableFromFontName(const std::string& fontName, CodeKind& kind) {
-    const std::string name = TrimLeft(fontName);
+    const std::string_view name = TrimLeft(fontName);
     kind = kKindNone;
     for (CodeKind k = 0; k < CodeRecords.size(); ++k) {
-        for (const char* prefix : CodeRecords[k].Prefixes) {
+        for (std::string_view prefix : CodeRecords[k].Prefixes) {
             if (StartsWith(name, prefix)) {
                 kind = k;
                 return true;
@@ -98,8 +96,8 @@ bool DetectTableFromFontName(const std::string& fontName, CodeKind& kind) {
 
 bool IsUpperCaseFont(const std::string& fontName, CodeKind kind) {
     if (IsPairTable(kind) || !HasCodeRecord(kind) || fontName.empty()) return false;
-    const std::string name = TrimRight(fontName);
-    for (const char* suffix : CodeRecords[kind].Suffixes)
+    const std::string_view name = TrimRight(fontName);
+    for (std::string_view suffix : CodeRecords[kind].Suffixes)
         if (EndsWith(name, suffix)) return true;
     return false;
 }

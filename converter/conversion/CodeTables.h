@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tavilo {
 
@@ -47,8 +48,8 @@ const CodeTable& CodeTableOfKind(CodeKind kind);
 // Font-name beginnings that identify a legacy table, and font-name endings that
 // mark a font drawing capitals only. Empty strings never match.
 struct TCode {
-    std::array<const char*, 2> Prefixes;
-    std::array<const char*, 2> Suffixes;
+    std::array<std::string_view, 2> Prefixes;
+    std::array<std::string_view, 2> Suffixes;
 };
 // One record per legacy kind 0..5, in kind order.
 extern const std::array<TCode, 6> CodeRecords;

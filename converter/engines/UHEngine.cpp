@@ -25,7 +25,14 @@ bool Contains(std::string_view text, std::string_view part) {
 }
 
 bool BeginsWithLower(std::string_view line, std::string_view lowerPrefix) {
-    return LowerHtml(TrimHtml(line).substr(0, lowerPrefix.size())) == lowerPrefix;
+    const std::string_view text = TrimHtml(line);
+    if (text.size() < lowerPrefix.size()) return false;
+    for (std::size_t k = 0; k < lowerPrefix.size(); ++k) {
+        const char c = text[k];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lowerPrefix[k])
+            return false;
+    }
+    return true;
 }
 
 // The first of the lines after `from` (within reach, and before the last line
@@ -42,6 +49,23 @@ std::size_t FindTagEnd(std::size_t from) {
 // belong to the script.
 bool MayJoinBrokenTag(std::string_view line) {
     return !line.starts_with("<!--") && !BeginsWithLower(line, "<script");
+}
+
+// DetectTableFromFontName, with the answer for tags that name no font (most of
+// them) kept: it depends only on the run's choice of tables.
+bool DetectFontName(const std::string& fontName, CodeKind& kind) {
+    if (!fontName.empty()) return DetectTableFromFontName(fontName, kind);
+    static bool kept = false, keptLegacy = false;
+    static CodeKind keptKind = kKindNone, keptTarget = kKindNone;
+    static std::uint16_t keptSet = 0;
+    if (!kept || keptTarget != TargetKind || keptSet != SourceKindSet) {
+        keptLegacy = DetectTableFromFontName(fontName, keptKind);
+        keptTarget = TargetKind;
+        keptSet = SourceKindSet;
+        kept = true;
+    }
+    kind = keptKind;
+    return keptLegacy;
 }
 
 }  // namespace
@@ -78,10 +102,11 @@ void ResetHtmlState() {
 // out), so the indexes in TagRecords and LineDone name lines of the page as split.
 void WalkHtmlLines() {
     PageLines& lines = HtmlLines;
+    // An entry for every line at once: entries are only read for lines walked.
+    LineDone.assign(lines.size(), false);
     bool inScript = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (TrimHtml(lines[i]).empty()) continue;
-        LineDone.resize(i + 1, false);
         // Script text is neither classified nor joined, up to "</script".
         if (inScript && !BeginsWithLower(lines[i], "</script")) continue;
         inScript = false;
@@ -123,12 +148,17 @@ std::string ProcessTagLine(std::string_view line, int lineIndex) {
     record.Kind = ClassifyTag(record.Text, record.ClosingTag, record.Direction);
     record.FontName = GetTagFontName(record.Kind, record.Direction, line);
     CodeKind kind = kKindNone;
-    record.IsLegacy = DetectTableFromFontName(record.FontName, kind);
+    record.IsLegacy = DetectFontName(record.FontName, kind);
     record.CodeKind = kind;
     // The face is replaced even when an option leaves the element's text alone.
     std::string stored =
         record.IsLegacy ? ReplaceFontName(line, record.FontName) : std::string(line);
-    if (record.Direction == TagOpening) StoredRecord = StoreTagRecord(record);
+    if (record.Direction == TagOpening) {
+        // The record is kept for the tag's closing; it moves to its slot.
+        StoredRecord = StoreTagRecord(std::move(record));
+        TrackTag(TagRecords.at(StoredRecord));
+        return stored;
+    }
     TrackTag(record);
     if (record.Direction == TagClosing && record.Kind == TagStyleElement && record.Link >= 0)
         ScanStyleBlock(TagRecords.at(record.Link).Line, lineIndex);

@@ -304,11 +304,21 @@ std::uint8_t TagDirection(std::string_view text) {
 std::string ClosingTagOf(std::string_view text) {
     if (text.size() < 2) return "</>";
     if (text[1] == '/') return std::string(text);
-    const std::size_t blank = text.find(' ');
-    if (blank != std::string_view::npos) return "</" + std::string(text.substr(1, blank - 1)) + ">";
-    const std::size_t close = text.find('>');
-    if (close == std::string_view::npos) return "</" + std::string(text.substr(1)) + ">";
-    return "</" + std::string(text.substr(1, close));  // through the ">"
+    // The name runs to the first blank, else through the ">" (or to the end).
+    std::string_view name = text.substr(1);
+    bool withClose = false;
+    if (const std::size_t blank = text.find(' '); blank != std::string_view::npos) {
+        name = text.substr(1, blank - 1);
+    } else if (const std::size_t close = text.find('>'); close != std::string_view::npos) {
+        name = text.substr(1, close);
+        withClose = true;
+    }
+    std::string closing;
+    closing.reserve(name.size() + 3);
+    closing += "</";
+    closing += name;
+    if (!withClose) closing += '>';
+    return closing;
 }
 
 namespace {
