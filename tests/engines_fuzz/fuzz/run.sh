@@ -16,8 +16,11 @@ mkdir -p "$out/corpus"
 # The engines with everything they stand on: the conversion core, the file layer
 # and the compound-file reader, each compiled on its own (in parallel) and linked
 # once; nothing is compiled again while no source is newer than the program.
-folders=(converter/engines converter/conversion platform/win platform/ole/storage)
-sources=("$here/FuzzEngines.cpp")
+# Of the engines only the two the target drives (and the task routines they use):
+# the Office engines stand on the automation layer, which this program leaves out.
+folders=(converter/conversion platform/win platform/ole/storage)
+sources=("$here/FuzzEngines.cpp" "$root"/converter/engines/{UH,UT}Engine*.cpp
+         "$root"/converter/engines/Task.cpp)
 for folder in "${folders[@]}"; do sources+=("$root/$folder"/*.cpp); done
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
        "-I$root/converter" "-I$root/platform" $(pkg-config --cflags hivex))
@@ -30,7 +33,9 @@ if [ ! -x "$program" ] || [ -n "$newer" ]; then
     printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c \
         'clang++ "$@" -c "{}" -o "$out/objects/$(echo "{}" | tr / _).o"' _ "${flags[@]}"
     # The file layer reads registry hives through libhivex.
-    clang++ -fsanitize=fuzzer,address,undefined "$out"/objects/*.o $(pkg-config --libs hivex) \
+    objects=()
+    for source in "${sources[@]}"; do objects+=("$out/objects/$(echo "$source" | tr / _).o"); done
+    clang++ -fsanitize=fuzzer,address,undefined "${objects[@]}" $(pkg-config --libs hivex) \
         -o "$program"
 fi
 
