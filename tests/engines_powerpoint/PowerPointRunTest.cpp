@@ -74,9 +74,11 @@ class PowerPointRunTest : public win::testing::TempDriveTest {
         ppttest::MakePresentationFile(host("C:\\docs\\a.ppt").string(), ppttest::FlatDeck(kPages));
         original_ = readFile("C:\\docs\\a.ppt");
         testing::SelectFiles(host_, {"c:\\docs\\a.ppt"});
+        RegisterOfficeServers();  // as Tavilo does at its start
     }
     void TearDown() override {
         ole::Faults().Clear();
+        ole::UnregisterServer(office::powerpoint::kPowerPointProgId);
         TempDriveTest::TearDown();
     }
 
