@@ -136,12 +136,13 @@ bool RunDelCommand(const std::vector<std::string>& arguments) {
     return true;
 }
 
+void RegisterOfficeServers() {
+    office::powerpoint::RegisterPowerPointServer();
+}
+
 EngineTable DefaultEngines() {
     EngineTable engines;
     // Word, Excel and Rich Text join here with their engines.
-    // PowerPoint here is the stand-in over the document service, installed once.
-    static const bool powerPointInstalled = (office::powerpoint::RegisterPowerPointServer(), true);
-    (void)powerPointInstalled;
     engines[kFilePowerPoint] = [](const std::string& path) {
         return ConvertPowerPointFile(path, kFilePowerPoint);
     };

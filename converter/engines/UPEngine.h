@@ -74,7 +74,9 @@ void ConvertSlide(const ole::Variant& slide);
 // One shape by its type; groups, tables and diagrams through their GroupItems.
 void ConvertPptShape(const ole::Variant& shape);
 // The text of a shape's text frame: a single legacy font as one run, mixed fonts run by
-// run from the end; the frame's font becomes the Unicode font where the Part says so.
+// run from the end. A frame in one font, legacy or not, and a frame of mixed fonts none
+// of which is legacy end wholly in the Unicode font; otherwise only the converted runs
+// take it.
 void ConvertTextFrame(const ole::Variant& shape);
 // Looks for the last character at or before n (counting down to 1) in a legacy font:
 // its position in n and p, its font and kind. False when there is none.

@@ -46,6 +46,9 @@ const std::string kPages =
     R"(t</text:span></text:p></draw:text-box></draw:frame>)"
     R"(</draw:page>)";
 
+// In a folder with a Vietnamese name, as users keep them (UTF-8 in drive paths).
+const char kDeck[] = "c:\\docs\\Bài giảng\\a.ppt";
+
 // A story's text runs as (text, font), neighbours in one font joined.
 using Runs = std::vector<std::pair<std::u16string, std::u16string>>;
 Runs RunsOf(const office::Story* story) {
@@ -71,12 +74,14 @@ class PowerPointRunTest : public win::testing::TempDriveTest {
         TempFolder = win::TempFolder();  // as the wizard sets it at its start
         host_.sourceKind = kKindNone;    // each run's table from its font
         host_.options[optIgnoreWordArt] = 0;
-        ppttest::MakePresentationFile(host("C:\\docs\\a.ppt").string(), ppttest::FlatDeck(kPages));
-        original_ = readFile("C:\\docs\\a.ppt");
-        testing::SelectFiles(host_, {"c:\\docs\\a.ppt"});
+        ppttest::MakePresentationFile(host(kDeck).string(), ppttest::FlatDeck(kPages));
+        original_ = readFile(kDeck);
+        testing::SelectFiles(host_, {kDeck});
+        RegisterOfficeServers();  // as Tavilo does at its start
     }
     void TearDown() override {
         ole::Faults().Clear();
+        ole::UnregisterServer(office::powerpoint::kPowerPointProgId);
         TempDriveTest::TearDown();
     }
 
@@ -94,8 +99,8 @@ TEST_F(PowerPointRunTest, ConvertsEveryShapeButTables) {
 
     EXPECT_EQ(LogLines().back(), "Converted");
     EXPECT_EQ(host_.fileResults, (std::vector<testing::SentMessage>{{0, 0}}));
-    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\a.ppt"), original_);
-    const office::Document out = ReadBack(host("C:\\docs\\a.ppt").string());
+    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\Bài giảng\\a.ppt"), original_);
+    const office::Document out = ReadBack(host(kDeck).string());
     using ppttest::StoryWithText;
     EXPECT_EQ(RunsOf(StoryWithText(out, u"Tiếng Việt and Việt Nam")),
               (Runs{{u"Tiếng Việt ", u"Times New Roman"},
@@ -130,14 +135,14 @@ TEST_F(PowerPointRunTest, AFaultAtAnyStageLeavesTheOriginal) {
         ole::Faults().Add(c.rule);
         SourceRoot = "c:\\docs\\";
         DestinationRoot = "result\\";
-        testing::SelectFiles(host_, {"c:\\docs\\a.ppt"});
+        testing::SelectFiles(host_, {kDeck});
 
         RunConversion(host_);
 
         EXPECT_EQ(LogLines().back(), "Error");
         EXPECT_EQ(host_.fileResults.back(), (testing::SentMessage{0, 1}));
-        EXPECT_EQ(readFile("C:\\docs\\a.ppt"), original_);
-        EXPECT_EQ(readFile("C:\\Error\\NON_UNICODE_BACKUP\\docs\\a.ppt"), original_);
+        EXPECT_EQ(readFile(kDeck), original_);
+        EXPECT_EQ(readFile("C:\\Error\\NON_UNICODE_BACKUP\\docs\\Bài giảng\\a.ppt"), original_);
     }
 }
 
