@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "../InstallerOffice.h"
+#include "../WaitFor.h"
 #include "setup/BrowserButton.h"
 #include "setup/OfficeAddIns.h"
 #include "uninstall/UMain.h"
@@ -29,6 +30,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using tavilo_test::WaitFor;
+
 using installer_test::MenuAsBuilt;
 using installer_test::MenuWithSuite;
 using installer_test::Probe;
@@ -39,16 +42,6 @@ constexpr char kStartMenu[] = "C:\\Documents and Settings\\User\\Start Menu";
 constexpr char kVanteo[] = "C:\\Documents and Settings\\User\\Start Menu\\Programs\\Vanteo";
 constexpr char kRemover[] = "C:\\Tavilo\\UnInstall.exe";
 constexpr char kBatch[] = "C:\\Tavilo\\$$$$$$$$.BAT";
-
-template <class Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 // The batch interpreters that run on this test's drive.
 std::vector<int> InterpretersOnOurDrive() {

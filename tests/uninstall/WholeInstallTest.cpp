@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../InstallerOffice.h"
+#include "../WaitFor.h"
 #include "setup/BrowserButton.h"
 #include "setup/Mymessages.h"
 #include "setup/wizard/UMain.h"
@@ -26,6 +27,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using tavilo_test::WaitFor;
+
 using installer_test::MenuAsBuilt;
 using installer_test::Probe;
 using office::state::OfficeApp;
@@ -33,16 +36,6 @@ using office::state::OfficeApp;
 constexpr char kVanteo[] = "C:\\Documents and Settings\\User\\Start Menu\\Programs\\Vanteo";
 constexpr char kDesktop[] = "C:\\Documents and Settings\\User\\Desktop";
 constexpr char kRemover[] = "C:\\Tavilo\\UnInstall.exe";
-
-template <class Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 class WholeInstallTest : public win::testing::TempDriveTest {
   protected:
