@@ -198,6 +198,34 @@ TEST_F(KormelTest, ReadOnlyMachineHiveShowsTheErrorAndNoSuccess) {
     EXPECT_EQ(dialogs.shown()[0].request.flags, win::MB_OK | win::MB_ICONERROR);
 }
 
+TEST_F(KormelTest, UnInstallWithOnlyTheBrowserTickedDeletesItsKeyAndStartsNoOffice) {
+    setup::InstallExplorer(true);
+    for (QCheckBox* box : {form->chkWord, form->chkExcel, form->chkPPoint}) box->setChecked(false);
+    ole::Journal().Start();
+    dialogs.answer(win::IDOK);
+    form->cmdUninstall->click();
+    EXPECT_TRUE(ole::Journal().Entries().empty());
+    ole::Journal().Stop();
+    EXPECT_TRUE(BrowserKey().empty());
+    EXPECT_EQ(dialogs.shown()[0].request.text, u"UnInstall successfull !");
+}
+
+TEST_F(KormelTest, APayloadThatCannotBeWrittenEndsTheInstallWithTheErrorBox) {
+    writeFile("C:\\WINDOWS\\Quismo.dll", "a library a running program holds");
+    const win::DenyAllLock held("C:\\WINDOWS\\Quismo.dll");
+    ASSERT_TRUE(held.held());
+    dialogs.answer(win::IDOK);
+    form->cmdInstall->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].request.flags, win::MB_OK | win::MB_ICONERROR);
+    EXPECT_NE(dialogs.shown()[0].request.text.find(u"Quismo.dll"), std::u16string::npos);
+    // What came before it is written; nothing after it, and nothing is registered.
+    EXPECT_TRUE(win::FileExists("C:\\WINDOWS\\Brenlo.dll"));
+    EXPECT_FALSE(win::FileExists("C:\\WINDOWS\\Taddle.dll"));
+    EXPECT_FALSE(win::FileExists(kWordTemplate));
+    EXPECT_TRUE(BrowserKey().empty());
+}
+
 TEST_F(KormelTest, FailedStepsAreNamedInsteadOfSuccess) {
     // Office missing on install; an add-in held open and a menu bar that will not
     // reset on removal: each is named, and every instance started is quit.

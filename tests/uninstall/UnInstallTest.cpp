@@ -14,6 +14,7 @@
 
 #include "../InstallerOffice.h"
 #include "../WaitFor.h"
+#include "ole/automation/Automation.h"
 #include "setup/BrowserButton.h"
 #include "setup/OfficeAddIns.h"
 #include "uninstall/UMain.h"
@@ -177,6 +178,21 @@ TEST_F(UnInstallTest, EveryBoxTickedRemovesTheSuiteAndKeepsWhatOthersShare) {
     EXPECT_EQ(office->running(), 0);
     EXPECT_EQ(Probe("powerpoint"),
               "addin Morrick C:\\Tavilo\\Kormel\\Morrick.ppa autoload=0 loaded=0\n");
+}
+
+TEST_F(UnInstallTest, NothingTickedRemovesOnlyTheLeftOverFonts) {
+    ole::Journal().Start();
+    EXPECT_EQ(Press(), u"Remove all component complete !");
+    EXPECT_TRUE(ole::Journal().Entries().empty());  // Office is not started
+    ole::Journal().Stop();
+    EXPECT_FALSE(win::DirectoryExists("C:\\Tavilo\\Font"));
+    for (const char* kept : {"C:\\Tavilo\\Kormel", "C:\\Tavilo\\Tavilo", "C:\\Tavilo\\Perlin"})
+        EXPECT_TRUE(win::DirectoryExists(kept)) << kept;
+    EXPECT_TRUE(win::FileExists("C:\\WINDOWS\\Brenlo.dll"));
+    EXPECT_TRUE(win::FileExists(std::string(kDesktop) + "\\Plemsa.lnk"));
+    EXPECT_TRUE(win::FileExists(std::string(kVanteo) + "\\UnInstall.lnk"));
+    EXPECT_FALSE(form->batchStarted());
+    EXPECT_TRUE(win::FileExists(kRemover));
 }
 
 TEST_F(UnInstallTest, OneOrTwoTickedKeepTheRemoverItsShortcutAndTheLibraries) {
