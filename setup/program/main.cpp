@@ -2,6 +2,9 @@
 // no command-line arguments; everything it installs is carried inside it.
 #include <cstdio>
 
+#include "office/excel/ExcelServer.h"
+#include "office/powerpoint/PowerPointServer.h"
+#include "office/word/WordServer.h"
 #include "setup/Mymessages.h"
 #include "setup/wizard/UMain.h"
 #include "ui/Application.h"
@@ -16,6 +19,10 @@ int main(int argc, char** argv) {
     }
     ui::Application application(argc, argv);
     application.setTitle(u"Setup");
+    // The Office applications Setup registers the add-ins with.
+    office::word::RegisterWordServer();
+    office::excel::RegisterExcelServer();
+    office::powerpoint::RegisterPowerPointServer();
     application.CreateForm<setup::TfrmInstall>();
     setup::TMyMessage myMessage;
     return application.Run();

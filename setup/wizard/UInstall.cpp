@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "setup/BrowserButton.h"
+#include "setup/Convert.h"
 #include "setup/Mymessages.h"
 #include "setup/OfficeAddIns.h"
 #include "setup/wizard/UMain.h"
@@ -75,6 +76,24 @@ void ShowMessage(std::string_view tcvnText, ui::MsgDlgType type) {
                   ui::MsgDlgButtons{ui::mbOK}, "VietNamese");
 }
 
+// A failure's text (UTF-8: it may name a folder with Vietnamese letters) in the
+// TCVN3 bytes the message dialog widens; a character TCVN3 has no byte for
+// becomes "?".
+std::string TcvnForDisplay(std::string_view utf8) {
+    std::string bytes;
+    for (char16_t unit : win::Utf8ToWide(utf8)) {
+        char byte = '?';
+        for (int b = 0; b < 256; ++b) {
+            if (TcvnCharToUnicode(static_cast<unsigned char>(b)) == unit) {
+                byte = static_cast<char>(b);
+                break;
+            }
+        }
+        bytes += byte;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 template <class Step>
@@ -132,7 +151,7 @@ void TfrmInstall::ShowCompletion() {
         return;
     }
     std::string text(kIncompleteText);
-    for (const std::string& failure : failures_) text += "\r\n" + failure;
+    for (const std::string& failure : failures_) text += "\r\n" + TcvnForDisplay(failure);
     ShowMessage(text, ui::mtWarning);
 }
 

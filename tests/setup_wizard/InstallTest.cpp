@@ -37,6 +37,10 @@ constexpr char16_t kIncomplete[] =
     u"Bộ phần mềm Tavilo chưa được cài đặt đầy đủ. Các thành phần bị lỗi:";
 constexpr const char* kDesktop = "C:\\Documents and Settings\\User\\Desktop";
 constexpr const char* kStartMenu = "C:\\Documents and Settings\\User\\Start Menu";
+constexpr const char* kWordStartup =
+    "C:\\Documents and Settings\\User\\Application Data\\Microsoft\\Word\\STARTUP";
+constexpr const char* kExcelStartup =
+    "C:\\Documents and Settings\\User\\Application Data\\Microsoft\\Excel\\XLSTART";
 constexpr const char* kVanteo = "C:\\Documents and Settings\\User\\Start Menu\\Programs\\Vanteo";
 
 const std::vector<std::string> kFonts = {
@@ -146,6 +150,19 @@ class SetupInstallTest : public SetupWizardTest {
         EXPECT_EQ(Field(exif.output, "Working Directory"), folder);
         EXPECT_EQ(Field(exif.output, "Run Window"), "Normal");
     }
+    // What a second program finds in the stand-in Office applications: the bars
+    // that are not built in, and PowerPoint's add-ins.
+    std::multiset<std::string> officeProbe() const {
+        const CommandResult probe = RunCommand(std::string("'") + OFFICE_PROBE + "'");
+        EXPECT_EQ(probe.status, 0) << probe.output;
+        std::multiset<std::string> found;
+        std::istringstream lines(probe.output);
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.find("Tavilo") != std::string::npos || line.rfind("PowerPoint", 0) == 0)
+                found.insert(line);
+        return found;
+    }
     std::vector<registry_test::ReadValue> browserButtonValues(bool& ok) const {
         return registry_test::ReadValuesIndependently(
             host(win::RegistryHiveFile(win::HKEY_LOCAL_MACHINE)),
@@ -165,8 +182,8 @@ TEST_F(SetupInstallTest, EverythingTickedInstallsTheWholeSuite) {
         "Documents and Settings/User/Start Menu/Programs/Vanteo/Marvo.lnk",
         "Documents and Settings/User/Start Menu/Programs/Vanteo/Plemsa.lnk",
         "Documents and Settings/User/Start Menu/Programs/Vanteo/UnInstall.lnk",
-        "Office/Excel/XLStart/Grisbe.xla",
-        "Office/Word/Startup/Fellan.dot",
+        "Documents and Settings/User/Application Data/Microsoft/Excel/XLSTART/Grisbe.xla",
+        "Documents and Settings/User/Application Data/Microsoft/Word/STARTUP/Fellan.dot",
         "Tavilo/",
         "Tavilo/Font/",  // its fonts were all moved
         "Tavilo/Kormel/",
@@ -195,7 +212,7 @@ TEST_F(SetupInstallTest, EverythingTickedInstallsTheWholeSuite) {
                           fs::path(SETUP_PAYLOAD_DIR) / "stage/Tavilo/Tavilo.exe"));
     EXPECT_EQ(readFile("C:\\Tavilo\\Perlin\\Data.edb"),
               HostBytes(fs::path(TAVILO_SOURCE_DIR) / "setup/payloads/Data.edb"));
-    EXPECT_EQ(readFile("C:\\Office\\Excel\\XLStart\\Grisbe.xla"),
+    EXPECT_EQ(readFile(std::string(kExcelStartup) + "\\Grisbe.xla"),
               readFile("C:\\Tavilo\\Kormel\\Grisbe.xla"));
 
     // fontconfig, pointed at the fonts folder, finds every Vietnamese font there.
@@ -230,12 +247,15 @@ TEST_F(SetupInstallTest, EverythingTickedInstallsTheWholeSuite) {
     EXPECT_EQ(names, (std::vector<std::string>{"ButtonText", "MenuText", "ClSid", "Default Visible",
                                                "Exec", "HotIcon", "Icon"}));
 
-    // Word ran the template's macro once; PowerPoint loads the add-in from where it lies.
-    EXPECT_EQ(gState.toolBarsMade, 1);
-    ASSERT_EQ(gState.powerPointAddIns.count(u"Morrick"), 1u);
-    EXPECT_EQ(gState.powerPointAddIns.at(u"Morrick").path, u"C:\\Tavilo\\Kormel\\Morrick.ppa");
-    EXPECT_EQ(gState.powerPointAddIns.at(u"Morrick").autoLoad, 1);
-    EXPECT_EQ(gState.powerPointAddIns.at(u"Morrick").loaded, 1);
+    // Another program finds the suite's bar in Word (made by the template's macro)
+    // and in Excel (made by the add-in as a user's Excel loads it), and PowerPoint's
+    // add-in loaded from where it lies.
+    EXPECT_EQ(officeProbe(), (std::multiset<std::string>{
+                                 "Excel bar Tavilo_1.3",
+                                 "PowerPoint add-in Morrick AutoLoad=-1 Loaded=-1 "  // true
+                                 "FullName=C:\\Tavilo\\Kormel\\Morrick.ppa",
+                                 "Word bar Tavilo_1.3",
+                             }));
 
     ASSERT_EQ(dialogs().shown().size(), 1u);
     EXPECT_EQ(lastDialog().caption, u"Thông báo");
@@ -262,7 +282,7 @@ TEST_F(SetupInstallTest, NothingTickedLeavesOnlyTheRemoverAndItsShortcut) {
     win::TRegistry reg;
     reg.SetRootKey(win::HKEY_LOCAL_MACHINE);
     EXPECT_FALSE(reg.KeyExists(std::string("SOFTWARE\\") + std::string(setup::kBrowserButtonKey)));
-    EXPECT_EQ(gState.toolBarsMade, 0);
+    EXPECT_TRUE(officeProbe().empty());
     ASSERT_EQ(dialogs().shown().size(), 1u);
     EXPECT_EQ(lastDialog().text, kCompletion);
 }
@@ -311,7 +331,8 @@ TEST_F(SetupInstallTest, SecondInstallationAsksPerFileAndKeepsWhatTheUserSaysNoT
     EXPECT_TRUE(win::FileExists("C:\\Tavilo\\Perlin\\Marvo.exe"));
     EXPECT_TRUE(SameBytes(host("C:\\Tavilo\\UnInstall.exe"),
                           fs::path(SETUP_PAYLOAD_DIR) / "UnInstall.exe"));
-    EXPECT_EQ(gState.toolBarsMade, 2);
+    // The template's macro ran again and still left one bar.
+    EXPECT_EQ(officeProbe().count("Word bar Tavilo_1.3"), 1u);
     ASSERT_EQ(dialogs().shown().size(), before + 7);
     EXPECT_EQ(lastDialog().text, kCompletion);
 }
@@ -345,9 +366,8 @@ TEST_F(SetupInstallTest, WordRunningInAnotherProgramWarnsAndRegistersNothing) {
     EXPECT_EQ(lastDialog().text, kCompletion);
     EXPECT_TRUE(win::FileExists("C:\\WINDOWS\\Brenlo.dll"));
     EXPECT_TRUE(win::FileExists("C:\\WINDOWS\\Sarnic.exe"));
-    EXPECT_FALSE(win::FileExists("C:\\Office\\Word\\Startup\\Fellan.dot"));
-    EXPECT_EQ(gState.toolBarsMade, 0);
-    EXPECT_TRUE(gState.powerPointAddIns.empty());
+    EXPECT_FALSE(win::FileExists(std::string(kWordStartup) + "\\Fellan.dot"));
+    EXPECT_TRUE(officeProbe().empty());
     bool ok = false;
     EXPECT_TRUE(browserButtonValues(ok).empty());
     EXPECT_TRUE(win::FileExists(std::string(kVanteo) + "\\Plemsa.lnk"));
@@ -456,6 +476,8 @@ TEST_F(SetupFailureTest, AddInLibrariesAreReplacedOnlyByNewOnesThatArrived) {
         << form().failures()[0];
 }
 
+// The Start-menu folder is made with its missing parents; without the desktop box
+// the link goes to the Start menu only.
 TEST_F(SetupInstallTest, TheStartMenuFolderIsMadeWithItsMissingParents) {
     std::filesystem::remove_all(host(std::string(kStartMenu) + "\\Programs"));
     choose({2}, false);
@@ -463,6 +485,41 @@ TEST_F(SetupInstallTest, TheStartMenuFolderIsMadeWithItsMissingParents) {
     EXPECT_TRUE(form().failures().empty());
     expectLink(std::string(kVanteo) + "\\Plemsa.lnk", "C:\\Tavilo\\Tavilo\\Tavilo.exe",
                "C:\\Tavilo\\Tavilo\\");
+    EXPECT_FALSE(win::FileExists(std::string(kDesktop) + "\\Plemsa.lnk"));
 }
 
+}  // namespace
+
+namespace {
+
+using namespace setup_test;
+
+// A font of the same name in the fonts folder stays as it is; the new one stays
+// behind in the install folder.
+TEST_F(SetupInstallTest, AFontAlreadyInTheFontsFolderIsNotReplaced) {
+    writeFile("C:\\WINDOWS\\Fonts\\DejaVuSans.ttf", "the user's own font");
+    choose({4}, false);
+    install();
+    EXPECT_EQ(readFile("C:\\WINDOWS\\Fonts\\DejaVuSans.ttf"), "the user's own font");
+    EXPECT_TRUE(win::FileExists("C:\\Tavilo\\Font\\DejaVuSans.ttf"));
+    EXPECT_TRUE(win::FileExists("C:\\WINDOWS\\Fonts\\DejaVuSerif.ttf"));
+    EXPECT_FALSE(win::FileExists("C:\\Tavilo\\Font\\DejaVuSerif.ttf"));
+    EXPECT_EQ(form().FontList.size(), 17u);
+}
+
+// A link that cannot be written is reported by its component, with the folder's
+// Vietnamese name readable in the message.
+TEST_F(SetupFailureTest, ALinkThatCannotBeWrittenIsReported) {
+    win::MachineProfile profile = ProfileWithOffice({11});
+    profile.startMenu = "C:\\Documents and Settings\\User\\Thực đơn Bắt đầu";
+    ASSERT_TRUE(win::ApplyMachineProfile(profile));
+    const std::string link = profile.startMenu + "\\Programs\\Vanteo\\Marvo.lnk";
+    writeFile(link, "a link the user protected");
+    ASSERT_TRUE(win::SetFileAttributes(link, win::FILE_ATTRIBUTE_READONLY));
+    choose({2, 3}, false);
+    install();
+    expectReported({"Perlin: cannot create shortcut " + link});
+    EXPECT_EQ(readFile(link), "a link the user protected");
+    EXPECT_TRUE(win::FileExists(profile.startMenu + "\\Programs\\Vanteo\\Plemsa.lnk"));
+}
 }  // namespace

@@ -1,6 +1,6 @@
 // Test support for Setup's wizard: a fresh temporary C: drive with a machine
 // profile, the application object, the message module, scripted dialogs and the
-// small Office applications, and the wizard form shown off screen.
+// stand-in Office applications, and the wizard form shown off screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "SmallOffice.h"
+#include "office/excel/ExcelServer.h"
+#include "office/powerpoint/PowerPointServer.h"
+#include "office/word/WordServer.h"
+#include "ole/automation/Automation.h"
 #include "setup/Mymessages.h"
 #include "setup/wizard/UMain.h"
 #include "ui/Application.h"
@@ -32,6 +35,19 @@ inline win::MachineProfile ProfileWithOffice(const std::vector<int>& versions) {
     return profile;
 }
 
+inline constexpr const char* kOfficeProgIds[] = {"Word.Application", "Excel.Application",
+                                                 "PowerPoint.Application"};
+
+// Office instances of this program that still run.
+inline int RunningOffice() {
+    int running = 0;
+    for (const char* progId : kOfficeProgIds) {
+        ole::DispatchPtr active;
+        running += ole::GetActiveObject(ole::ProgIDToClassID(progId), active) == ole::S_OK;
+    }
+    return running;
+}
+
 class SetupWizardTest : public win::testing::TempDriveTest {
   protected:
     void SetUp() override {
@@ -39,9 +55,9 @@ class SetupWizardTest : public win::testing::TempDriveTest {
         ASSERT_TRUE(win::ApplyMachineProfile(ProfileWithOffice({11})));
         application_ = std::make_unique<ui::Application>();
         dialogs_ = std::make_unique<win::testing::ScriptedDialogs>();
-        RegisterSmallOffice();
-        ASSERT_TRUE(win::ForceDirectories("C:\\Office\\Word\\Startup"));
-        ASSERT_TRUE(win::ForceDirectories("C:\\Office\\Excel\\XLStart"));
+        office::word::RegisterWordServer();
+        office::excel::RegisterExcelServer();
+        office::powerpoint::RegisterPowerPointServer();
         myMessage_ = std::make_unique<setup::TMyMessage>();
         form_ = std::make_unique<setup::TfrmInstall>();
         form_->show();
@@ -50,7 +66,7 @@ class SetupWizardTest : public win::testing::TempDriveTest {
         form_.reset();
         myMessage_.reset();
         EXPECT_EQ(RunningOffice(), 0) << "an Office instance was left running";
-        UnregisterSmallOffice();
+        for (const char* progId : kOfficeProgIds) ole::UnregisterServer(progId);
         dialogs_.reset();
         application_.reset();
         TempDriveTest::TearDown();

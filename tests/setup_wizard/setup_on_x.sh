@@ -46,7 +46,7 @@ shot "$wizard" page3-components
 click "$wizard" 320 297           # "Cài đặt"
 
 # The closing message; the page behind it holds the finished progress.
-for _ in $(seq 300); do
+for _ in $(seq 1200); do
   [ "$(xdotool search --onlyvisible --name '^Thông báo$' 2>/dev/null | wc -l)" -gt 0 ] && break
   sleep 0.1
 done
