@@ -12,7 +12,9 @@
 #include "conversion/VarConst.h"
 #include "engines/Task.h"
 #include "engines/UHEngine.h"
+#include "engines/UPEngine.h"
 #include "engines/UTEngine.h"
+#include "office/powerpoint/PowerPointServer.h"
 #include "win/CodePage.h"
 #include "win/Dialogs.h"
 #include "win/Files.h"
@@ -136,7 +138,13 @@ bool RunDelCommand(const std::vector<std::string>& arguments) {
 
 EngineTable DefaultEngines() {
     EngineTable engines;
-    // Word, Excel, PowerPoint and Rich Text join here with their engines.
+    // Word, Excel and Rich Text join here with their engines.
+    // PowerPoint here is the stand-in over the document service, installed once.
+    static const bool powerPointInstalled = (office::powerpoint::RegisterPowerPointServer(), true);
+    (void)powerPointInstalled;
+    engines[kFilePowerPoint] = [](const std::string& path) {
+        return ConvertPowerPointFile(path, kFilePowerPoint);
+    };
     engines[kFileHtml] = [](const std::string& path) { return ConvertHtmlFile(path); };
     engines[kFileText] = [](const std::string& path) { return ConvertTextFile(path); };
     return engines;

@@ -6,6 +6,8 @@
 //   excel       the same for Excel started by a user ("Worksheet Menu Bar"), then Quit
 //   powerpoint  PowerPoint's add-ins, then Quit
 //   word-killed Word runs "MakeToolBar", and the program ends without Quit
+//   running     the applications another program of the suite runs, as the
+//               installers' running check sees them
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "office/state/SavedState.h"
 #include "office/word/WordServer.h"
 #include "ole/automation/Automation.h"
+#include "ole/automation/SharedRunningObjects.h"
 #include "win/CodePage.h"
 
 namespace {
@@ -84,6 +87,16 @@ int Probe(const std::string& what) {
         const Variant powerPoint = ole::CreateOleObject("PowerPoint.Application");
         PrintAddIns(powerPoint);
         powerPoint.Call("Quit");
+    } else if (what == "running") {
+        office::word::RegisterWordServer();
+        office::excel::RegisterExcelServer();
+        office::powerpoint::RegisterPowerPointServer();
+        for (const char* progId :
+             {"Word.Application", "Excel.Application", "Powerpoint.Application"}) {
+            ole::DispatchPtr active;
+            if (ole::GetActiveObjectInSuite(ole::ProgIDToClassID(progId), active) == ole::S_OK)
+                std::printf("running %s\n", progId);
+        }
     } else {
         std::fprintf(stderr, "office_state_probe: unknown probe %s\n", what.c_str());
         return 2;
@@ -95,7 +108,8 @@ int Probe(const std::string& what) {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: office_state_probe word|excel|powerpoint|word-killed\n");
+        std::fprintf(stderr,
+                     "usage: office_state_probe word|excel|powerpoint|word-killed|running\n");
         return 2;
     }
     try {

@@ -147,7 +147,9 @@ TEST_F(WordStateTest, AnotherProgramSeesWhatWordSavedAndNothingOfAProgramThatDie
 
     word.Call("Run", u"MakeToolBar");
     EXPECT_EQ(Probe("word", STATE_PROBE), "Menu Bar: as built\n") << "not saved yet";
+    EXPECT_EQ(Probe("running", STATE_PROBE), "running Word.Application\n");
     word.Call("Quit");
+    EXPECT_EQ(Probe("running", STATE_PROBE), "");
     std::string menu;
     for (const std::u16string& control : DefaultControls(OfficeApp::Word, u"Menu Bar"))
         menu += win::WideToUtf8(control) + ",";

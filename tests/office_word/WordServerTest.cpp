@@ -152,6 +152,27 @@ TEST_F(WordServerTest, SelectionWalksRunsOfOneFont) {
     EXPECT_EQ(selection.Get("End"), Variant(1));
 }
 
+// The office reports paragraph and cell ends without a format: each takes the format of
+// the text before it (a leading one, of the text after it), so they join that text's run.
+TEST_F(WordServerTest, MarksWithoutAFormatTakeTheFormatOfTheirText) {
+    const office::Run bare[] = {{u"\r", {}, office::RunKind::ParagraphEnd, {}},
+                                {u"\r\a", {}, office::RunKind::CellEnd, {}}};
+    const Variant range =
+        Open(u"C:\\a.doc", TextDocument({bare[0], Text(u"ab", u".VnTime"), bare[0],
+                                         Text(u"cd", u"Arial"), bare[1]}))
+            .Get("Range");
+    const Variant characters = range.Get("Characters");
+    ASSERT_EQ(characters.Get("Count"), Variant(7));
+    const char16_t* fonts[] = {u".VnTime", u".VnTime", u".VnTime", u".VnTime",
+                               u"Arial",   u"Arial",   u"Arial"};
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_EQ(characters.Item(i).Get("Font").Get("Name"), Variant(fonts[i - 1])) << i;
+    range.Call("Select");
+    word_.Get("Selection").Call("SetRange", 0, 1);
+    word_.Get("Selection").Call("SelectCurrentFont");
+    EXPECT_EQ(word_.Get("Selection").Get("End"), Variant(4));
+}
+
 // Sets up a replace-all on range as the engine does, and runs it.
 Variant ReplaceAll(const Variant& range, const char16_t* font, const char16_t* unicodeFont,
                    const char16_t* find, const char16_t* replacement, int wrap = 1) {
@@ -314,19 +335,6 @@ TEST_F(WordServerTest, DocumentsOpenCloseAndRenumber) {
     const Variant added = documents.Call("Add");
     EXPECT_EQ(added.Get("Name"), Variant(u"Document1"));
     EXPECT_EQ(added.Get("Range").Get("Text"), Variant(u"\r"));
-}
-
-TEST_F(WordServerTest, WithoutTheDocumentServiceOpeningAFileFailsClearly) {
-    office::word::RegisterWordServer({});
-    const Variant word = ole::CreateOleObject(office::word::kWordProgId);
-    try {
-        word.Get("Documents").Call("Open", u"C:\\a.doc");
-        FAIL() << "opened";
-    } catch (const ole::OleException& error) {
-        EXPECT_EQ(error.Code(), ole::DISP_E_EXCEPTION);
-        EXPECT_EQ(error.Description(), u"Opening a file needs the document service.");
-    }
-    EXPECT_EQ(word.Get("Version"), Variant(u"11.0"));
 }
 
 TEST_F(WordServerTest, ClosingAChangedDocument) {

@@ -55,6 +55,8 @@ set(TAVILO_UNO_TYPES
   com.sun.star.style.XStyleFamiliesSupplier
   com.sun.star.table.CellAddress
   com.sun.star.table.XCell
+  com.sun.star.table.XCellRange
+  com.sun.star.table.XColumnRowRange
   com.sun.star.task.PasswordRequest
   com.sun.star.task.XInteractionAbort
   com.sun.star.task.XInteractionHandler

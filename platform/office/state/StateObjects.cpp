@@ -88,8 +88,9 @@ void CommandBarObject::Reset() {
 }
 
 void CommandBarObject::Delete() {
-    if (Bar().builtIn) RaiseOffice(u"Method 'Delete' of object 'CommandBar' failed");
-    std::erase_if(state_->Bars(), [&](const CommandBar& bar) { return &bar == &Bar(); });
+    const CommandBar* deleted = &Bar();
+    if (deleted->builtIn) RaiseOffice(u"Method 'Delete' of object 'CommandBar' failed");
+    std::erase_if(state_->Bars(), [deleted](const CommandBar& bar) { return &bar == deleted; });
 }
 
 const ole::MemberTable& CommandBarObject::Members() const {

@@ -27,25 +27,56 @@ std::size_t MovedEnd(std::size_t pos, Span replaced, std::size_t insertedLength)
     return replaced.start + insertedLength;
 }
 
+// Gives paragraph and cell ends that came without a format (the office reports none
+// for them) the format of the text before them in their story, or after them when no
+// text comes before: Word shows a mark in the font of its paragraph's text, so a font
+// walk or a Font.Name over whole paragraphs does not stop at every mark.
+void FormatMarks(Document& model) {
+    for (Story& story : model.stories) {
+        const CharFormat* before = nullptr;
+        std::vector<Run*> waiting;  // marks before the story's first text
+        for (Run& run : story.runs) {
+            if (run.kind == RunKind::Text) {
+                if (!before)
+                    for (Run* mark : waiting) mark->format = run.format;
+                before = &run.format;
+            } else if (run.format == CharFormat{}) {
+                if (before)
+                    run.format = *before;
+                else
+                    waiting.push_back(&run);
+            }
+        }
+    }
+}
+
 }  // namespace
 
-WordDocument::WordDocument(Document model, std::u16string fullName, Saver save)
-    : model_(std::move(model)), fullName_(std::move(fullName)), save_(std::move(save)) {
-    auto main = std::find_if(model_.stories.begin(), model_.stories.end(),
+WordDocument::WordDocument(Document model, std::u16string fullName, Saver save, Reloader saved)
+    : model_(std::move(model)),
+      fullName_(std::move(fullName)),
+      save_(std::move(save)),
+      saved_(std::move(saved)) {
+    FormatMarks(model_);
+    mainStory_ = WithFinalMark(model_);
+}
+
+std::string WordDocument::WithFinalMark(Document& model) {
+    auto main = std::find_if(model.stories.begin(), model.stories.end(),
                              [](const Story& s) { return s.kind == StoryKind::MainText; });
-    if (main == model_.stories.end()) {
+    if (main == model.stories.end()) {
         Story story;
         story.kind = StoryKind::MainText;
         story.id = "main";
-        model_.stories.insert(model_.stories.begin(), std::move(story));
-        main = model_.stories.begin();
+        model.stories.insert(model.stories.begin(), std::move(story));
+        main = model.stories.begin();
     }
     if (!EndsWithMark(*main)) {
         Run mark{std::u16string(kParagraphEndText), {}, RunKind::ParagraphEnd, {}};
         if (!main->runs.empty()) mark.format = main->runs.back().format;
         main->runs.push_back(std::move(mark));
     }
-    mainStory_ = main->id;
+    return main->id;
 }
 
 std::u16string WordDocument::Name() const {
@@ -58,6 +89,15 @@ void WordDocument::Save(const std::u16string& path, int format) {
     save_(model_, path, format);
     fullName_ = path;
     changed_ = false;
+    if (saved_) Adopt(saved_());
+}
+
+void WordDocument::Adopt(Document stored) {
+    for (Story& story : model_.stories)
+        if (!stored.Find(story.id)) stored.stories.push_back(std::move(story));
+    model_ = std::move(stored);
+    FormatMarks(model_);
+    mainStory_ = WithFinalMark(model_);
 }
 
 const Story& WordDocument::StoryOf(std::string_view id) const {

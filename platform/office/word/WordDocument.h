@@ -27,18 +27,21 @@ class WordDocument {
   public:
     using Saver =
         std::function<void(const Document& edited, const std::u16string& path, int format)>;
+    using Reloader = std::function<Document()>;
 
     // A main story without a final paragraph end gets one, as every Word story has.
-    // save stores the document (see OpenedDocument); none: it cannot be saved.
-    WordDocument(Document model, std::u16string fullName, Saver save = {});
+    // save stores the document, saved gives it as stored (see OpenedDocument); no save:
+    // it cannot be saved.
+    WordDocument(Document model, std::u16string fullName, Saver save = {}, Reloader saved = {});
 
     const std::u16string& FullName() const { return fullName_; }
     // The file name without its folder.
     std::u16string Name() const;
     bool Changed() const { return changed_; }
     // Stores the document at path in a Word format (-1: as opened); afterwards the
-    // document is that file and counts as unchanged. std::runtime_error when it has no
-    // way to be saved.
+    // document is that file and counts as unchanged, and its model is the one stored (same
+    // text, so every anchor keeps its place). std::runtime_error when it has no way to be
+    // saved.
     void Save(const std::u16string& path, int format);
 
     const Document& Model() const { return model_; }
@@ -58,12 +61,18 @@ class WordDocument {
     void SetFontName(std::string_view story, Span span, std::u16string_view font);
 
   private:
+    // Gives the main story of model a final paragraph end, adding an empty main story
+    // when it has none; returns the main story's id.
+    static std::string WithFinalMark(Document& model);
+    // Takes stored as the model; stories of the model that stored lacks stay.
+    void Adopt(Document stored);
     Story& MutableStory(std::string_view id);
     void MoveAnchors(std::string_view story, Span replaced, std::size_t insertedLength);
 
     Document model_;
     std::u16string fullName_;
     Saver save_;
+    Reloader saved_;
     std::string mainStory_;
     bool changed_ = false;
     std::vector<std::weak_ptr<Anchor>> anchors_;

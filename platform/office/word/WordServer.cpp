@@ -9,6 +9,7 @@
 
 #include "office/state/InstanceState.h"
 #include "office/word/WordDocument.h"
+#include "office/word/WordFiles.h"
 #include "ole/automation/Automation.h"
 #include "win/CodePage.h"
 
@@ -947,10 +948,10 @@ Variant DocumentsObject::Open(const Call& call) {
             return open.object;
         }
     }
-    if (!state_->settings.open) RaiseWord(u"Opening a file needs the document service.");
-    OpenedDocument opened = state_->settings.open(path);
-    return Add(
-        std::make_shared<WordDocument>(std::move(opened.model), path, std::move(opened.save)));
+    OpenedDocument opened =
+        state_->settings.open ? state_->settings.open(path) : OpenWordFile(path);
+    return Add(std::make_shared<WordDocument>(std::move(opened.model), path, std::move(opened.save),
+                                              std::move(opened.saved)));
 }
 
 const ole::MemberTable& DocumentsObject::Members() const {

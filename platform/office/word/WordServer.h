@@ -32,9 +32,9 @@
 //                MatchAllWordForms, Execute
 //   Replacement  ClearFormatting, Text, Font
 //
-// Documents come from the open function given at registration (the document service,
-// or documents built in memory by tests); without one, Open fails with a clear error.
-// Each document saves through the function it was opened with.
+// Documents come from the open function given at registration (documents built in
+// memory by tests); without one, from real files through the document service
+// (WordFiles.h). Each document saves through the function it was opened with.
 //
 // Behaviours Word's clients rely on: ranges are live (they follow edits of their
 // story); text written over characters takes the format of the first of them; closing
@@ -61,11 +61,16 @@ struct OpenedDocument {
     // Stores edited at path in a Word format (0 .doc, 6 .rtf, 8 .htm; -1 when left off:
     // the format it was opened in). Unset: the document cannot be saved.
     std::function<void(const Document& edited, const std::u16string& path, int format)> save{};
+    // After a save: the document as the opener now holds it (the same text, with the
+    // runs renamed by the save), which later edits are compared against. Unset: the
+    // edited model stays as it is.
+    std::function<Document()> saved{};
 };
 
 struct WordServerSettings {
     std::u16string version = u"11.0";
     // Opens the document at path; what it throws fails the Open with that text.
+    // Unset: OpenWordFile.
     std::function<OpenedDocument(const std::u16string& path)> open{};
 };
 

@@ -1,0 +1,145 @@
+// Whole runs over real .ppt files: the run's own engines, the stand-in PowerPoint over
+// the document service, and LibreOffice reading the results back.
+#include <gtest/gtest.h>
+
+#include "PresentationFiles.h"
+#include "RunTestSupport.h"
+#include "app/Run.h"
+#include "conversion/ConversionOptions.h"
+#include "conversion/State.h"
+#include "office/powerpoint/PowerPointServer.h"
+#include "ole/automation/Automation.h"
+#include "win/Paths.h"
+#include "win/testing/TempDrive.h"
+
+namespace tavilo {
+namespace {
+
+using ppttest::ReadBack;
+
+// Slide 1: a text box in TCVN3, Arial and VNI; a group of a TCVN3 text shape and a
+// TCVN3 WordArt; a table whose text stays as it is. Slide 2: a VNI text box.
+const std::string kPages =
+    R"(<draw:page draw:name="Trang1" draw:master-page-name="Default">)"
+    R"(<draw:frame svg:x="1cm" svg:y="1cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p>)"
+    R"(<text:span text:style-name="T1">Ti)"
+    "\xc3\x95"
+    "ng Vi\xc3\x96"
+    R"(t </text:span><text:span text:style-name="T3">and </text:span><text:span text:style-name="T2">Vie)"
+    "\xc3\xa4"
+    R"(t Nam</text:span></text:p></draw:text-box></draw:frame>)"
+    R"(<draw:g><draw:custom-shape svg:x="1cm" svg:y="5cm" svg:width="5cm" svg:height="2cm"><text:p><text:span text:style-name="T1">nh)"
+    "\xc3\xa3"
+    R"(m</text:span></text:p><draw:enhanced-geometry draw:type="rectangle"/></draw:custom-shape>)"
+    R"(<draw:custom-shape draw:style-name="G1" svg:x="7cm" svg:y="5cm" svg:width="8cm" svg:height="3cm"><text:p><text:span text:style-name="T1">ch)"
+    "\xc3\xb7"
+    R"(</text:span></text:p><draw:enhanced-geometry draw:type="fontwork-plain-text" draw:text-path="true" draw:text-path-mode="shape" draw:text-path-scale="shape"/></draw:custom-shape></draw:g>)"
+    R"(<draw:frame svg:x="1cm" svg:y="10cm" svg:width="8cm" svg:height="2cm"><table:table><table:table-column table:number-columns-repeated="2"/>)"
+    R"(<table:table-row><table:table-cell><text:p><text:span text:style-name="T1">Vi)"
+    "\xc3\x96"
+    R"(t</text:span></text:p></table:table-cell><table:table-cell><text:p>o2</text:p></table:table-cell></table:table-row></table:table></draw:frame>)"
+    R"(</draw:page><draw:page draw:name="Trang2" draw:master-page-name="Default">)"
+    R"(<draw:frame svg:x="1cm" svg:y="1cm" svg:width="10cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="T2">Tie)"
+    "\xc3\xa1"
+    R"(ng Vie)"
+    "\xc3\xa4"
+    R"(t</text:span></text:p></draw:text-box></draw:frame>)"
+    R"(</draw:page>)";
+
+// A story's text runs as (text, font), neighbours in one font joined.
+using Runs = std::vector<std::pair<std::u16string, std::u16string>>;
+Runs RunsOf(const office::Story* story) {
+    Runs runs;
+    if (!story) return {{u"no such story", u""}};
+    for (const office::Run& run : story->runs) {
+        if (run.kind != office::RunKind::Text) continue;
+        if (!runs.empty() && runs.back().second == run.format.font)
+            runs.back().first += run.text;
+        else
+            runs.push_back({run.text, run.format.font});
+    }
+    return runs;
+}
+
+class PowerPointRunTest : public win::testing::TempDriveTest {
+  protected:
+    void SetUp() override {
+        TempDriveTest::SetUp();
+        SourceRoot = "c:\\docs\\";
+        DestinationRoot = "result\\";
+        ChosenFolder.clear();
+        TempFolder = win::TempFolder();  // as the wizard sets it at its start
+        host_.sourceKind = kKindNone;    // each run's table from its font
+        host_.options[optIgnoreWordArt] = 0;
+        ppttest::MakePresentationFile(host("C:\\docs\\a.ppt").string(), ppttest::FlatDeck(kPages));
+        original_ = readFile("C:\\docs\\a.ppt");
+        testing::SelectFiles(host_, {"c:\\docs\\a.ppt"});
+    }
+    void TearDown() override {
+        ole::Faults().Clear();
+        TempDriveTest::TearDown();
+    }
+
+    std::vector<std::string> LogLines() {
+        return testing::SplitCrLfLines(readFile("C:\\docs\\ZT_Log.log"));
+    }
+
+    testing::OfficeProcessTurn turn_;
+    testing::FakeRunHost host_;
+    std::string original_;
+};
+
+TEST_F(PowerPointRunTest, ConvertsEveryShapeButTables) {
+    RunConversion(host_);
+
+    EXPECT_EQ(LogLines().back(), "Converted");
+    EXPECT_EQ(host_.fileResults, (std::vector<testing::SentMessage>{{0, 0}}));
+    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\a.ppt"), original_);
+    const office::Document out = ReadBack(host("C:\\docs\\a.ppt").string());
+    using ppttest::StoryWithText;
+    EXPECT_EQ(RunsOf(StoryWithText(out, u"Tiếng Việt and Việt Nam")),
+              (Runs{{u"Tiếng Việt ", u"Times New Roman"},
+                    {u"and ", u"Arial"},
+                    {u"Việt Nam", u"Times New Roman"}}));
+    EXPECT_EQ(RunsOf(StoryWithText(out, u"nhóm")), (Runs{{u"nhóm", u"Times New Roman"}}));
+    EXPECT_EQ(RunsOf(StoryWithText(out, u"chữ")), (Runs{{u"chữ", u"Times New Roman"}}));
+    EXPECT_EQ(RunsOf(StoryWithText(out, u"Tiếng Việt")),
+              (Runs{{u"Tiếng Việt", u"Times New Roman"}}));
+    // Table text is out of the engine's reach: as it was.
+    const office::Story* cell = StoryWithText(out, u"ViÖt");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->kind, office::StoryKind::Cell);
+    EXPECT_EQ(RunsOf(cell), (Runs{{u"ViÖt", u".VnTime"}}));
+}
+
+TEST_F(PowerPointRunTest, AFaultAtAnyStageLeavesTheOriginal) {
+    struct Case {
+        const char* name;
+        ole::FaultRule rule;
+    };
+    const Case cases[] = {
+        {"open", {.className = "Presentations", .member = "Open"}},
+        {"repair copy", {.className = "Presentation", .member = "SaveAs"}},
+        {"slide walk", {.className = "Slides", .member = "Item", .nth = 2}},
+        {"save", {.className = "Presentation", .member = "SaveAs", .nth = 2}},
+    };
+    host_.options[optSaveComplexFiles] = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ole::Faults().Clear();
+        ole::Faults().Add(c.rule);
+        SourceRoot = "c:\\docs\\";
+        DestinationRoot = "result\\";
+        testing::SelectFiles(host_, {"c:\\docs\\a.ppt"});
+
+        RunConversion(host_);
+
+        EXPECT_EQ(LogLines().back(), "Error");
+        EXPECT_EQ(host_.fileResults.back(), (testing::SentMessage{0, 1}));
+        EXPECT_EQ(readFile("C:\\docs\\a.ppt"), original_);
+        EXPECT_EQ(readFile("C:\\Error\\NON_UNICODE_BACKUP\\docs\\a.ppt"), original_);
+    }
+}
+
+}  // namespace
+}  // namespace tavilo

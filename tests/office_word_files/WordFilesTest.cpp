@@ -1,0 +1,249 @@
+// The stand-in Word over real files: .doc and .rtf opened through the document service,
+// edited through the automation members the converter uses, saved in each Word format
+// and read back, by Word itself and by LibreOffice's own text export; files the office
+// cannot read fail the Open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ServiceTestSupport.h"
+#include "WordFilesSupport.h"
+#include "office/service/DocumentService.h"
+#include "office/word/WordServer.h"
+#include "ole/automation/Automation.h"
+#include "win/CodePage.h"
+#include "win/testing/TempDrive.h"
+
+namespace {
+
+using office::FileFormat;
+using ole::Variant;
+using servicetest::ReadFile;
+
+const char kStyles[] =
+    R"(<style:style style:name="P1" style:family="paragraph"><style:text-properties style:font-name=".VnTime" fo:font-size="13pt"/></style:style>)"
+    R"(<style:style style:name="T1" style:family="text"><style:text-properties style:font-name=".VnTime" fo:font-size="13pt"/></style:style>)"
+    R"(<style:style style:name="T2" style:family="text"><style:text-properties style:font-name=".VnArial" fo:font-size="10pt" fo:font-weight="bold"/></style:style>)";
+
+// A one-pixel PNG.
+const char kPixel[] =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg"
+    "==";
+
+// Main text in two fonts, a table, a picture in the text, a header and a footer.
+std::string Source() {
+    const std::string body =
+        R"(<text:p text:style-name="P1"><text:span text:style-name="T1">Tieng Viet </text:span><text:span text:style-name="T2">dam</text:span></text:p>)"
+        R"(<table:table table:name="B"><table:table-column table:number-columns-repeated="2"/>)"
+        R"(<table:table-row><table:table-cell><text:p text:style-name="P1">o1</text:p></table:table-cell><table:table-cell><text:p text:style-name="P1">o2</text:p></table:table-cell></table:table-row></table:table>)"
+        R"(<text:p text:style-name="P1">sau<draw:frame draw:name="Anh" text:anchor-type="as-char" svg:width="1cm" svg:height="1cm"><draw:image><office:binary-data>)" +
+        std::string(kPixel) + R"(</office:binary-data></draw:image></draw:frame></text:p>)";
+    const std::string master =
+        R"(<style:header><text:p text:style-name="P1">dau trang</text:p></style:header>)"
+        R"(<style:footer><text:p text:style-name="P1">chan trang</text:p></style:footer>)";
+    return servicetest::FlatText(body, kStyles, master);
+}
+
+// Whether a stream of the compound file at hostPath holds a PNG (python3-olefile).
+const char kHoldsPngScript[] = R"(
+import sys, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+print(any(b"\x89PNG" in ole.openstream(e).read() for e in ole.listdir()))
+)";
+
+class WordFilesTest : public win::testing::TempDriveTest {
+  protected:
+    void SetUp() override {
+        TempDriveTest::SetUp();
+        office::word::RegisterWordServer();
+        word_ = ole::CreateOleObject(office::word::kWordProgId);
+    }
+    void TearDown() override {
+        // Ending the instances closes their documents in the office, before their drive goes.
+        ole::UnregisterServer(office::word::kWordProgId);
+        word_ = Variant();
+        TempDriveTest::TearDown();
+    }
+
+    Variant Open(const std::string& path) {
+        return word_.Get("Documents").Call("Open", ole::ByRef(Variant(win::Utf8ToWide(path))));
+    }
+    std::u16string HeaderText(const Variant& document) {
+        return document.Get("Sections")
+            .Item(1)
+            .Get("Headers")
+            .Item(1)
+            .Get("Range")
+            .Get("Text")
+            .ToString();
+    }
+
+    Variant word_;
+};
+
+struct FormatCase {
+    const char* extension;
+    FileFormat made;  // the format of the fixture
+    int saveAs;       // the FileFormat given to SaveAs
+    const char* starts;
+};
+
+class WordRoundTripTest : public WordFilesTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(WordRoundTripTest, ChangesOfMainTextTableAndHeaderComeBack) {
+    const FormatCase& c = GetParam();
+    const std::string in =
+        wordfiles::MakeWordFile(drives(), std::string("in.") + c.extension, Source(), c.made);
+    Variant document = Open(in);
+    EXPECT_EQ(word_.Get("Documents").Get("Count"), Variant(1));
+    EXPECT_EQ(document.Get("FullName"), Variant(win::Utf8ToWide(in)));
+
+    // What was loaded: the stories, the runs' fonts, the table's cell marks.
+    Variant main = document.Get("Range");
+    const std::u16string text = main.Get("Text").ToString();
+    EXPECT_EQ(text.rfind(u"Tieng Viet dam\r", 0), 0u) << win::WideToUtf8(text);
+    EXPECT_NE(text.find(u"o1\r\ao2\r\a\r\a"), std::u16string::npos);
+    EXPECT_EQ(main.Get("Characters").Item(1).Get("Font").Get("Name"), Variant(u".VnTime"));
+    EXPECT_EQ(main.Get("Characters").Item(12).Get("Font").Get("Name"), Variant(u".VnArial"));
+    EXPECT_EQ(main.Get("Font").Get("Name"), Variant(u""));
+    EXPECT_EQ(HeaderText(document), u"dau trang\r");
+
+    // The converter's kinds of change: a character written, a replace-all in the table,
+    // the main text set to one font, a header character written.
+    main.Get("Characters").Item(9).Put("Text", u"ệ");
+    const Variant find = main.Get("Find");
+    find.Put("Text", u"o2");
+    find.Get("Replacement").Put("Text", u"Ô hai");
+    find.Put("Wrap", 1);
+    EXPECT_EQ(
+        find.Call("Execute", Variant::Missing(), Variant::Missing(), Variant::Missing(),
+                  Variant::Missing(), Variant::Missing(), Variant::Missing(), Variant::Missing(),
+                  Variant::Missing(), Variant::Missing(), Variant::Missing(), 2),
+        Variant(true));
+    document.Get("Range").Get("Font").Put("Name", u"Times New Roman");
+    document.Get("Sections")
+        .Item(1)
+        .Get("Headers")
+        .Item(1)
+        .Get("Range")
+        .Get("Characters")
+        .Item(1)
+        .Put("Text", u"Đ");
+
+    const std::string out = std::string("C:\\out.") + c.extension;
+    document.Call("SaveAs", win::Utf8ToWide(out), c.saveAs);
+    EXPECT_EQ(document.Get("FullName"), Variant(win::Utf8ToWide(out)));
+    // Edits after a save are saved too (the document now is the saved file), in the
+    // format it was saved in when the format is left off.
+    document.Get("Range").Get("Characters").Item(1).Put("Text", u"t");
+    const std::string again = std::string("C:\\again.") + c.extension;
+    document.Call("SaveAs", win::Utf8ToWide(again));
+    document.Call("Close");
+    EXPECT_EQ(word_.Get("Documents").Get("Count"), Variant(0));
+
+    for (const std::string& path : {out, again}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ReadFile(host(path).string()).rfind(c.starts, 0), 0u);
+        const Variant saved = Open(path);
+        const Variant range = saved.Get("Range");
+        const std::u16string first = path == again ? u"tieng" : u"Tieng";
+        EXPECT_EQ(range.Get("Text").ToString().rfind(first + u" Việt dam\r", 0), 0u)
+            << win::WideToUtf8(range.Get("Text").ToString());
+        EXPECT_NE(range.Get("Text").ToString().find(u"o1\r\aÔ hai\r\a\r\a"), std::u16string::npos);
+        EXPECT_EQ(range.Get("Font").Get("Name"), Variant(u"Times New Roman"));
+        EXPECT_EQ(HeaderText(saved), u"Đau trang\r");
+        EXPECT_EQ(saved.Get("Sections")
+                      .Item(1)
+                      .Get("Headers")
+                      .Item(1)
+                      .Get("Range")
+                      .Get("Font")
+                      .Get("Name"),
+                  Variant(u".VnTime"));
+        EXPECT_EQ(saved.Get("Sections").Item(1).Get("Footers").Item(1).Get("Range").Get("Text"),
+                  Variant(u"chan trang\r"));
+        saved.Call("Close");
+    }
+
+    // What Word does not touch stays: sizes, bold, the picture.
+    const office::Document loaded =
+        office::DocumentService::Instance().Load(host(out).string(), office::Family::Text).Loaded();
+    const office::Run* bold = servicetest::FindRun(loaded, u"dam");
+    ASSERT_NE(bold, nullptr);
+    EXPECT_EQ(bold->format, (office::CharFormat{u"Times New Roman", 10, true, false}));
+    EXPECT_EQ(servicetest::FindRun(loaded, u"Tieng Việt ")->format.size, 13);
+    if (c.saveAs == 0)
+        EXPECT_EQ(servicetest::Python(kHoldsPngScript, host(out).string()), "True\n");
+    else
+        EXPECT_NE(ReadFile(host(out).string()).find("\\pngblip"), std::string::npos);
+
+    // LibreOffice's own reading of the saved file.
+    const auto texts = wordfiles::ExportedTexts({host(out).string()});
+    const std::string& exported = texts.begin()->second;
+    EXPECT_NE(exported.find("Tieng Việt dam"), std::string::npos) << exported;
+    EXPECT_NE(exported.find("Ô hai"), std::string::npos) << exported;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WordRoundTripTest,
+                         ::testing::Values(FormatCase{"doc", FileFormat::Word97, 0,
+                                                      "\xD0\xCF\x11\xE0"},
+                                           FormatCase{"rtf", FileFormat::RichText, 6, "{\\rtf"}),
+                         [](const auto& info) { return std::string(info.param.extension); });
+
+TEST_F(WordFilesTest, EachSaveFormatStoresAFileOfItsKind) {
+    const std::string in =
+        wordfiles::MakeWordFile(drives(), "f.rtf", Source(), FileFormat::RichText);
+    const Variant document = Open(in);
+    const std::pair<int, std::string> formats[] = {
+        {0, "\xD0\xCF\x11\xE0"}, {6, "{\\rtf"}, {8, "<!DOCTYPE"}};
+    for (const auto& [format, start] : formats) {
+        const std::string out = "C:\\out" + std::to_string(format);
+        document.Call("SaveAs", win::Utf8ToWide(out), format);
+        EXPECT_EQ(ReadFile(host(out).string()).substr(0, start.size()), start) << format;
+    }
+    // A format Word has but the stand-in does not write fails the call and writes nothing.
+    EXPECT_EQ(ole::ErrorOf([&] { document.Call("SaveAs", u"C:\\out2", 2); }),
+              ole::DISP_E_EXCEPTION);
+    EXPECT_FALSE(std::filesystem::exists(host("C:\\out2")));
+}
+
+TEST_F(WordFilesTest, FilesTheOfficeCannotReadFailTheOpen) {
+    const std::string good =
+        wordfiles::MakeWordFile(drives(), "good.doc", Source(), FileFormat::Word97);
+    const std::string bytes = ReadFile(host(good).string());
+    writeFile("C:\\truncated.doc", bytes.substr(0, bytes.size() / 3));
+    writeFile("C:\\password.doc", wordfiles::PasswordProtected(host(good).string()));
+    writeFile("C:\\corrupt.doc",
+              std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(3000, '\x5A'));
+    writeFile("C:\\empty.doc", "");
+    struct Case {
+        const char16_t* path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {u"C:\\truncated.doc", "could not read"},
+        {u"C:\\password.doc", "password"},
+        {u"C:\\corrupt.doc", "Word could not open C:\\corrupt.doc"},
+        {u"C:\\empty.doc", "empty"},
+        {u"C:\\missing.doc", "no such file"},
+        {u"relative\\a.doc", "not on a drive"},
+    };
+    const int office = office::DocumentService::Instance().OfficePid();
+    ASSERT_GT(office, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win::WideToUtf8(c.path));
+        try {
+            word_.Get("Documents").Call("Open", ole::ByRef(Variant(c.path)));
+            ADD_FAILURE() << "opened";
+        } catch (const ole::OleException& error) {
+            EXPECT_EQ(error.Code(), ole::DISP_E_EXCEPTION);
+            EXPECT_NE(win::WideToUtf8(error.Description()).find(c.says), std::string::npos)
+                << win::WideToUtf8(error.Description());
+        }
+        EXPECT_EQ(word_.Get("Documents").Get("Count"), Variant(0));
+    }
+    // Refused at once, not after a time limit ended the office.
+    EXPECT_EQ(office::DocumentService::Instance().OfficePid(), office);
+}
+
+}  // namespace
