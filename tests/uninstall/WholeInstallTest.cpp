@@ -30,6 +30,7 @@ namespace {
 using tavilo_test::WaitFor;
 
 using installer_test::MenuAsBuilt;
+using installer_test::MenuWithSuite;
 using installer_test::Probe;
 using office::state::OfficeApp;
 
@@ -102,6 +103,9 @@ TEST_F(WholeInstallTest, EveryBoxTickedRemovesWhatSetupInstalledAndKeepsWhatItSh
     const std::string excelAddIn = installer_test::StartupAddIn(OfficeApp::Excel);
     ASSERT_TRUE(win::FileExists(wordTemplate));
     ASSERT_TRUE(win::FileExists(excelAddIn));
+    // What Setup registered, as another program sees it.
+    ASSERT_EQ(Probe("word"), "bar Tavilo_1.3: Tavilo\n" + MenuWithSuite(OfficeApp::Word));
+    ASSERT_EQ(Probe("excel"), "bar Tavilo_1.3: Tavilo\n" + MenuWithSuite(OfficeApp::Excel));
     ASSERT_EQ(Probe("powerpoint"),
               "addin Morrick C:\\Tavilo\\Kormel\\Morrick.ppa autoload=1 loaded=1\n");
     std::vector<win::SearchRec> fonts = win::FindAll("C:\\WINDOWS\\Fonts\\*.ttf", 255);

@@ -6,10 +6,11 @@
 # file stays; once it has ended, the program file and the batch are gone within
 # 2 s and no batch interpreter is left. Pictures of the forms are kept.
 #
-#   remove_on_x.sh <Setup program> <work folder>
+#   remove_on_x.sh <Setup program> <work folder> <office_state_probe>
 set -euo pipefail
 setup_program=$1
 work=$2
+probe=$3
 rm -rf "$work"
 drive="$work/c"
 mkdir -p "$drive/WINDOWS/Fonts"   # as on every Windows machine
@@ -54,6 +55,10 @@ for installed in Tavilo/Kormel Tavilo/Tavilo Tavilo/Perlin Tavilo/UnInstall.exe 
                  "Documents and Settings/User/Start Menu/Programs/Vanteo/UnInstall.lnk"; do
   [ -e "$drive/$installed" ] || { echo "Setup did not install $installed"; exit 1; }
 done
+
+# Another program of the suite sees Setup's Office registrations.
+"$probe" word | grep -q '^bar Tavilo_1.3: Tavilo$' || { echo "Setup made no bar in Word"; exit 1; }
+"$probe" powerpoint | grep -q 'autoload=1 loaded=1' || { echo "Setup loaded no PowerPoint add-in"; exit 1; }
 
 # The installed remover, started from the install folder.
 "$remover" > "$work/uninstall.log" 2>&1 &
@@ -113,4 +118,8 @@ done
 [ ! -e "$batch" ] || { echo "the batch file stayed"; exit 1; }
 [ -z "$(interpreters)" ] || { echo "a batch interpreter was left"; exit 1; }
 [ -n "$(ls "$drive/WINDOWS/Fonts/"*.ttf 2>/dev/null)" ] || { echo "the installed fonts went"; exit 1; }
+# The Office registrations are undone, as another program sees them.
+[ "$("$probe" word)" = "Menu Bar: as built" ] || { echo "Word: $("$probe" word)"; exit 1; }
+[ "$("$probe" excel)" = "Worksheet Menu Bar: as built" ] || { echo "Excel: $("$probe" excel)"; exit 1; }
+"$probe" powerpoint | grep -q 'autoload=0 loaded=0' || { echo "PowerPoint: $("$probe" powerpoint)"; exit 1; }
 echo "remove on X: Setup installed, three components removed, the remover and its batch gone after it ended"
