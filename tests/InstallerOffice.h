@@ -1,50 +1,46 @@
-// Test support: small Word, Excel and PowerPoint applications with the state the
-// installers change, kept in this program for the test's life: the startup folders,
-// the command bars (built-in bars with their default controls, the suite's bar made
-// by the Word template's macro), and PowerPoint's add-ins.
+// Test support for the installers: the stand-in Word, Excel and PowerPoint, whose
+// startup folders, command bars and add-ins are kept in the registry store of the
+// test's drive, and another program of the suite that looks at that state
+// (office_state_probe, see tests/office_state/StateProbe.cpp).
 //
-//   installer_test::TestOffice office;   // registers the three servers
-//   office.state().wordBars[u"Menu Bar"].push_back(u"My button");   // a user's change
-//   ...
+//   installer_test::StandInOffice office;        // registers the three stand-ins
+//   RunTheInstaller();
+//   EXPECT_EQ(installer_test::Probe("word"), "bar Tavilo_1.3: Tavilo\n" + ...);
 //   EXPECT_EQ(office.running(), 0);
 #pragma once
 
-#include <map>
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "office/state/AddInFile.h"
 
 namespace installer_test {
 
-using Controls = std::vector<std::u16string>;
-
-struct OfficeState {
-    std::u16string wordStartup = u"C:\\Office\\Word\\Startup";
-    std::u16string excelStartup = u"C:\\Office\\Excel\\XLStart";
-    // Command bars by name; "Menu Bar" and "Worksheet Menu Bar" are built in.
-    std::map<std::u16string, Controls> wordBars;
-    std::map<std::u16string, Controls> excelBars;
-    struct AddIn {
-        std::u16string path;
-        int autoLoad = 0;
-        int loaded = 0;
-    };
-    std::map<std::u16string, AddIn> powerPointAddIns;  // by name
-};
-
-// The controls a built-in bar gets back from Reset.
-const Controls& DefaultControls();
-
-class TestOffice {
+class StandInOffice {
   public:
-    TestOffice();   // registers Word, Excel and PowerPoint with a fresh state
-    ~TestOffice();  // unregisters them
-    TestOffice(const TestOffice&) = delete;
-    TestOffice& operator=(const TestOffice&) = delete;
+    StandInOffice();
+    ~StandInOffice();
+    StandInOffice(const StandInOffice&) = delete;
+    StandInOffice& operator=(const StandInOffice&) = delete;
 
-    OfficeState& state();
-    // Instances of this program that still run (every application counts as installed
-    // again afterwards).
+    // Instances of this program that still run (every application counts as
+    // installed again afterwards).
     int running() const;
 };
+
+// What another program sees: "word", "excel" (started by a user, so it loads its
+// startup add-ins), "powerpoint"; one line per fact.
+std::string Probe(std::string_view what);
+
+// The startup folder's add-in file of Office 2003's Word or Excel.
+std::string StartupAddIn(office::state::OfficeApp app);
+
+// The probe's line for the built-in menu bar with the suite's menu added, and for it
+// as built.
+std::string MenuWithSuite(office::state::OfficeApp app);
+std::string MenuAsBuilt(office::state::OfficeApp app);
+
+// A user's own control added to the application's built-in menu bar.
+void AddUserControl(office::state::OfficeApp app, std::u16string control);
 
 }  // namespace installer_test

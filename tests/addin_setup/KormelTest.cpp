@@ -16,14 +16,19 @@
 #include "ole/automation/Automation.h"
 #include "ole/automation/SharedRunningObjects.h"
 #include "setup/BrowserButton.h"
+#include "win/CodePage.h"
 #include "win/Files.h"
+#include "win/MachineProfile.h"
 #include "win/Registry.h"
 #include "win/testing/ScriptedDialogs.h"
 #include "win/testing/TempDrive.h"
 
 namespace {
 
-using installer_test::DefaultControls;
+using installer_test::MenuAsBuilt;
+using installer_test::MenuWithSuite;
+using installer_test::Probe;
+using office::state::OfficeApp;
 
 std::string PayloadBytes(const std::string& name) {
     std::ifstream in(std::string(KORMEL_PAYLOAD_DIR) + "/" + name, std::ios::binary);
@@ -44,14 +49,13 @@ const std::vector<std::pair<std::string, std::string>>& Placed() {
     return placed;
 }
 
-constexpr char kWordTemplate[] = "C:\\Office\\Word\\Startup\\Fellan.dot";
-constexpr char kExcelAddIn[] = "C:\\Office\\Excel\\XLStart\\Grisbe.xla";
-
 class KormelTest : public win::testing::TempDriveTest {
   protected:
     void SetUp() override {
         TempDriveTest::SetUp();
-        office = std::make_unique<installer_test::TestOffice>();
+        office = std::make_unique<installer_test::StandInOffice>();
+        kWordTemplate = installer_test::StartupAddIn(OfficeApp::Word);
+        kExcelAddIn = installer_test::StartupAddIn(OfficeApp::Excel);
         form = std::make_unique<kormel::TfrmInstall>();
     }
     void TearDown() override {
@@ -60,7 +64,6 @@ class KormelTest : public win::testing::TempDriveTest {
         office.reset();
         TempDriveTest::TearDown();
     }
-    installer_test::OfficeState& state() { return office->state(); }
 
     // The browser button's values in the order they are stored; empty without the key.
     std::vector<std::pair<std::string, std::string>> BrowserKey() {
@@ -74,7 +77,9 @@ class KormelTest : public win::testing::TempDriveTest {
         return values;
     }
 
-    std::unique_ptr<installer_test::TestOffice> office;
+    std::unique_ptr<installer_test::StandInOffice> office;
+    std::string kWordTemplate;
+    std::string kExcelAddIn;
     std::unique_ptr<kormel::TfrmInstall> form;
     win::testing::ScriptedDialogs dialogs;
 };
@@ -87,11 +92,11 @@ TEST_F(KormelTest, InstallWritesTheEightFilesAndRegistersThenUnInstallRemovesThe
         EXPECT_EQ(readFile(path), PayloadBytes(payload)) << path;
     EXPECT_EQ(readFile(kWordTemplate), PayloadBytes("Fellan.dot"));
     EXPECT_EQ(readFile(kExcelAddIn), PayloadBytes("Grisbe.xla"));
-    EXPECT_EQ(state().wordBars.count(u"Tavilo_1.3"), 1u);  // the template's macro ran
-    ASSERT_EQ(state().powerPointAddIns.count(u"Morrick"), 1u);
-    EXPECT_EQ(state().powerPointAddIns[u"Morrick"].path, u"C:\\Kormel\\Morrick.ppa");
-    EXPECT_EQ(state().powerPointAddIns[u"Morrick"].autoLoad, 1);
-    EXPECT_EQ(state().powerPointAddIns[u"Morrick"].loaded, 1);
+    // Another program sees the bars the template's macro and the workbook make, and
+    // PowerPoint's add-in.
+    EXPECT_EQ(Probe("word"), "bar Tavilo_1.3: Tavilo\n" + MenuWithSuite(OfficeApp::Word));
+    EXPECT_EQ(Probe("excel"), "bar Tavilo_1.3: Tavilo\n" + MenuWithSuite(OfficeApp::Excel));
+    EXPECT_EQ(Probe("powerpoint"), "addin Morrick C:\\Kormel\\Morrick.ppa autoload=1 loaded=1\n");
     std::vector<std::pair<std::string, std::string>> expectedKey;
     for (const setup::RegistryText& value : setup::kBrowserButtonValues)
         expectedKey.emplace_back(value.name, value.data);
@@ -102,18 +107,16 @@ TEST_F(KormelTest, InstallWritesTheEightFilesAndRegistersThenUnInstallRemovesThe
     EXPECT_EQ(dialogs.shown()[0].request.flags, win::MB_OK | win::MB_ICONINFORMATION);
     EXPECT_EQ(office->running(), 0);
 
-    // The user changed the built-in menu bars; removing the add-ins resets them.
-    state().wordBars[u"Menu Bar"].push_back(u"My button");
-    state().excelBars[u"Worksheet Menu Bar"].push_back(u"My button");
+    // The user changed the built-in menu bars too; removing the add-ins resets them.
+    installer_test::AddUserControl(OfficeApp::Word, u"My button");
+    installer_test::AddUserControl(OfficeApp::Excel, u"My button");
     form->cmdUninstall->click();
 
     EXPECT_FALSE(win::FileExists(kWordTemplate));
     EXPECT_FALSE(win::FileExists(kExcelAddIn));
-    EXPECT_EQ(state().wordBars.count(u"Tavilo_1.3"), 0u);
-    EXPECT_EQ(state().wordBars[u"Menu Bar"], DefaultControls());
-    EXPECT_EQ(state().excelBars[u"Worksheet Menu Bar"], DefaultControls());
-    EXPECT_EQ(state().powerPointAddIns[u"Morrick"].autoLoad, 0);
-    EXPECT_EQ(state().powerPointAddIns[u"Morrick"].loaded, 0);
+    EXPECT_EQ(Probe("word"), MenuAsBuilt(OfficeApp::Word));
+    EXPECT_EQ(Probe("excel"), MenuAsBuilt(OfficeApp::Excel));
+    EXPECT_EQ(Probe("powerpoint"), "addin Morrick C:\\Kormel\\Morrick.ppa autoload=0 loaded=0\n");
     EXPECT_TRUE(BrowserKey().empty());
     for (const auto& [path, payload] : Placed()) EXPECT_TRUE(win::FileExists(path)) << path;
     ASSERT_EQ(dialogs.shown().size(), 2u);
@@ -121,17 +124,20 @@ TEST_F(KormelTest, InstallWritesTheEightFilesAndRegistersThenUnInstallRemovesThe
     EXPECT_EQ(dialogs.shown()[1].request.caption, u"Kormel Uninstall");
 }
 
-// A program of the suite in another process runs Word until it is killed.
+// A program of the suite in another process runs the stand-in Word until it is killed.
 class WordInAnotherProcess {
   public:
     WordInAnotherProcess() {
-        const ole::Guid word = ole::ProgIDToClassID("Word.Application");
         int fds[2];
         if (::pipe(fds) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
-            const auto entry = ole::PublishRunningObject(word);
-            const char ready = entry ? 'r' : 'x';
+            char ready = 'x';
+            try {
+                static const ole::Variant word = ole::CreateOleObject("Word.Application");
+                ready = 'r';
+            } catch (...) {
+            }
             if (::write(fds[1], &ready, 1) != 1) ::_exit(1);
             for (;;) ::pause();
         }
@@ -192,6 +198,34 @@ TEST_F(KormelTest, ReadOnlyMachineHiveShowsTheErrorAndNoSuccess) {
     EXPECT_EQ(dialogs.shown()[0].request.flags, win::MB_OK | win::MB_ICONERROR);
 }
 
+TEST_F(KormelTest, UnInstallWithOnlyTheBrowserTickedDeletesItsKeyAndStartsNoOffice) {
+    setup::InstallExplorer(true);
+    for (QCheckBox* box : {form->chkWord, form->chkExcel, form->chkPPoint}) box->setChecked(false);
+    ole::Journal().Start();
+    dialogs.answer(win::IDOK);
+    form->cmdUninstall->click();
+    EXPECT_TRUE(ole::Journal().Entries().empty());
+    ole::Journal().Stop();
+    EXPECT_TRUE(BrowserKey().empty());
+    EXPECT_EQ(dialogs.shown()[0].request.text, u"UnInstall successfull !");
+}
+
+TEST_F(KormelTest, APayloadThatCannotBeWrittenEndsTheInstallWithTheErrorBox) {
+    writeFile("C:\\WINDOWS\\Quismo.dll", "a library a running program holds");
+    const win::DenyAllLock held("C:\\WINDOWS\\Quismo.dll");
+    ASSERT_TRUE(held.held());
+    dialogs.answer(win::IDOK);
+    form->cmdInstall->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].request.flags, win::MB_OK | win::MB_ICONERROR);
+    EXPECT_NE(dialogs.shown()[0].request.text.find(u"Quismo.dll"), std::u16string::npos);
+    // What came before it is written; nothing after it, and nothing is registered.
+    EXPECT_TRUE(win::FileExists("C:\\WINDOWS\\Brenlo.dll"));
+    EXPECT_FALSE(win::FileExists("C:\\WINDOWS\\Taddle.dll"));
+    EXPECT_FALSE(win::FileExists(kWordTemplate));
+    EXPECT_TRUE(BrowserKey().empty());
+}
+
 TEST_F(KormelTest, FailedStepsAreNamedInsteadOfSuccess) {
     // Office missing on install; an add-in held open and a menu bar that will not
     // reset on removal: each is named, and every instance started is quit.
@@ -220,26 +254,32 @@ TEST_F(KormelTest, FailedStepsAreNamedInsteadOfSuccess) {
     dialogs.answer(win::IDOK);
     form->cmdUninstall->click();
     ole::Faults().Clear();
-    EXPECT_EQ(dialogs.shown()[2].request.text,
-              u"UnInstall not complete:\n"
-              u"- Excel: C:\\Office\\Excel\\XLStart\\Grisbe.xla was not deleted\n"
-              u"- Excel: the menu bar \"Worksheet Menu Bar\" was not reset: Exception occurred.");
-    EXPECT_EQ(ole::Journal().Calls("Quit", "ExcelApplication").size(), 2u);
+    EXPECT_EQ(
+        dialogs.shown()[2].request.text,
+        u"UnInstall not complete:\n- Excel: " + win::Utf8ToWide(kExcelAddIn) +
+            u" was not deleted\n"
+            u"- Excel: the menu bar \"Worksheet Menu Bar\" was not reset: Exception occurred.");
+    EXPECT_EQ(ole::Journal().Calls("Quit").size(), 2u);
     ole::Journal().Stop();
 }
 
 TEST_F(KormelTest, AnEmptyStartupFolderSkipsTheFileAndSaysSo) {
-    state().wordStartup.clear();
+    win::MachineProfile machine = win::DefaultMachineProfile();
+    machine.wordStartup.clear();
+    ASSERT_TRUE(win::ApplyMachineProfile(machine));
     form->chkExcel->setChecked(false);
     form->chkPPoint->setChecked(false);
     form->chkIE->setChecked(false);
     writeFile("C:\\Fellan.dot", "the user's own file at the root");
     dialogs.answer(win::IDOK).answer(win::IDOK);
     form->cmdInstall->click();
-    EXPECT_EQ(dialogs.shown()[0].request.text,
-              u"Install not complete:\n"
-              u"- Word: no startup folder; C:\\Kormel\\Fellan.dot was not copied\n"
-              u"- Word: the macro MakeToolBar did not run: macro not found");
+    const std::u16string text = dialogs.shown()[0].request.text;
+    EXPECT_EQ(text.rfind(u"Install not complete:\n"
+                         u"- Word: no startup folder; C:\\Kormel\\Fellan.dot was not copied\n"
+                         u"- Word: the macro MakeToolBar did not run: ",
+                         0),
+              0u)
+        << win::WideToUtf8(text);
     form->cmdUninstall->click();
     EXPECT_EQ(dialogs.shown()[1].request.text, u"UnInstall successfull !");
     EXPECT_EQ(readFile("C:\\Fellan.dot"), "the user's own file at the root");

@@ -187,6 +187,21 @@ TEST(ULabelsTest, AlignmentAnchorsLinesOnTheEdgeOrTheMidpoint) {
     }
 }
 
+TEST(ULabelsTest, RightToLeftMirrorsLeftAndRightButKeepsCentre) {
+    TULabels left, right, centre;
+    for (TULabels* label : {&left, &right, &centre}) {
+        Prepare(*label, u"abc", 120, 20);
+        label->SetRightToLeft(true);
+    }
+    right.SetAlignment(kormel::TAlignment::taRightJustify);
+    centre.SetAlignment(kormel::TAlignment::taCenter);
+    const QRect all(0, 0, 120, 20);
+    EXPECT_GE(InkOf(Render(left), all).right, 114);  // left-justified reads from the right
+    EXPECT_LE(InkOf(Render(right), all).left, 2);
+    const Ink c = InkOf(Render(centre), all);
+    EXPECT_NEAR((c.left + c.right) / 2.0, 60, 2.0);
+}
+
 TEST(ULabelsTest, CentringUsesTheMidpointOfARectangleThatDoesNotStartAtZero) {
     QImage image(200, 40, QImage::Format_RGB32);
     image.fill(kBackground);

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Kormel under a real X display (Xvfb) with a window manager, used as a person
 # would with xdotool: drag the title strip with the left button and see the
-# borderless window move; a right-button drag leaves it; the close glyph ends the
-# program. Pictures of the form before and after the move are kept.
+# borderless window move; a right-button drag leaves it; Install, then UnInstall,
+# each answered, with another program of the suite looking at the Office state; the
+# close glyph ends the program. Pictures of the form and its messages are kept.
 #
-#   kormel_on_x.sh <Kormel program> <work folder>
+#   kormel_on_x.sh <Kormel program> <work folder> <office_state_probe>
 set -euo pipefail
 program=$1
 work=$2
+probe=$3
 rm -rf "$work"
 mkdir -p "$work/c"
 export TAVILO_DRIVES="C=$work/c"
@@ -64,8 +66,39 @@ echo "window at $x0,$y0, after the drag at $x2,$y2"
   || { echo "the left-button drag did not move the window by (60, 40)"; exit 1; }
 import -window root "$work/kormel-moved.png"
 
+# Install, then UnInstall, with every box ticked.
+answer() {  # answer <message caption>: a picture of the message, then Enter
+  local message=""
+  for _ in $(seq 150); do
+    message=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
+    [ -n "$message" ] && break
+    sleep 0.1
+  done
+  [ -n "$message" ] || { echo "no message '$1'"; exit 1; }
+  sleep 0.3
+  import -window root "$work/$2.png"
+  xdotool windowactivate --sync "$message"
+  xdotool key Return
+  sleep 0.5
+}
+xdotool mousemove --window "$window" 240 374 click 1   # "Install"
+answer "Kormel install" kormel-installed
+for file in Kormel/Fellan.dot Kormel/Grisbe.xla Kormel/Morrick.ppa WINDOWS/Sarnic.exe \
+            WINDOWS/Brenlo.dll WINDOWS/Quismo.dll WINDOWS/Taddle.dll WINDOWS/Dulmar.dll; do
+  [ -s "$work/c/$file" ] || { echo "Install wrote no $file"; exit 1; }
+done
+"$probe" word | grep -q '^bar Tavilo_1.3: Tavilo$' || { echo "no bar in Word: $("$probe" word)"; exit 1; }
+"$probe" powerpoint | grep -q '^addin Morrick C:\\Kormel\\Morrick.ppa autoload=1 loaded=1$' \
+  || { echo "PowerPoint: $("$probe" powerpoint)"; exit 1; }
+xdotool windowactivate --sync "$window"
+xdotool mousemove --window "$window" 112 374 click 1   # "UnInstall"
+answer "Kormel Uninstall" kormel-uninstalled
+[ "$("$probe" word)" = "Menu Bar: as built" ] || { echo "Word: $("$probe" word)"; exit 1; }
+"$probe" powerpoint | grep -q 'autoload=0 loaded=0$' || { echo "PowerPoint: $("$probe" powerpoint)"; exit 1; }
+
+xdotool windowactivate --sync "$window"
 xdotool mousemove --window "$window" 356 10 click 1   # the close glyph
 for _ in $(seq 50); do kill -0 "$kormel" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$kormel" 2>/dev/null; then echo "Kormel still runs after its close glyph"; exit 1; fi
 wait "$kormel" || { echo "Kormel ended with an error"; cat "$work/kormel.log"; exit 1; }
-echo "kormel on X: the title strip drags the window, the glyph closes it"
+echo "kormel on X: the title strip drags the window, Install and UnInstall work, the glyph closes it"

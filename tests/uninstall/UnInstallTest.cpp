@@ -13,8 +13,12 @@
 #include <thread>
 
 #include "../InstallerOffice.h"
+#include "../WaitFor.h"
+#include "ole/automation/Automation.h"
 #include "setup/BrowserButton.h"
+#include "setup/OfficeAddIns.h"
 #include "uninstall/UMain.h"
+#include "win/CodePage.h"
 #include "win/Files.h"
 #include "win/MachineProfile.h"
 #include "win/Processes.h"
@@ -27,25 +31,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using installer_test::DefaultControls;
+using tavilo_test::WaitFor;
+
+using installer_test::MenuAsBuilt;
+using installer_test::MenuWithSuite;
+using installer_test::Probe;
+using office::state::OfficeApp;
 
 constexpr char kDesktop[] = "C:\\Documents and Settings\\User\\Desktop";
 constexpr char kStartMenu[] = "C:\\Documents and Settings\\User\\Start Menu";
 constexpr char kVanteo[] = "C:\\Documents and Settings\\User\\Start Menu\\Programs\\Vanteo";
-constexpr char kWordTemplate[] = "C:\\Office\\Word\\Startup\\Fellan.dot";
-constexpr char kExcelAddIn[] = "C:\\Office\\Excel\\XLStart\\Grisbe.xla";
 constexpr char kRemover[] = "C:\\Tavilo\\UnInstall.exe";
 constexpr char kBatch[] = "C:\\Tavilo\\$$$$$$$$.BAT";
-
-template <class Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 // The batch interpreters that run on this test's drive.
 std::vector<int> InterpretersOnOurDrive() {
@@ -73,7 +70,9 @@ class UnInstallTest : public win::testing::TempDriveTest {
         machine.desktop = kDesktop;
         machine.startMenu = kStartMenu;
         ASSERT_TRUE(win::ApplyMachineProfile(machine));
-        office = std::make_unique<installer_test::TestOffice>();
+        office = std::make_unique<installer_test::StandInOffice>();
+        kWordTemplate = installer_test::StartupAddIn(OfficeApp::Word);
+        kExcelAddIn = installer_test::StartupAddIn(OfficeApp::Excel);
         LayOutInstall("C:\\Tavilo\\");
         win::SetModuleFileNameForTesting(kRemover);
         form = std::make_unique<uninstall::TForm1>();
@@ -90,11 +89,13 @@ class UnInstallTest : public win::testing::TempDriveTest {
     }
 
     // What Setup leaves: the component folders under dir, the remover, the shortcuts,
-    // the payloads and fonts in the Windows folder, the browser key, the Office
-    // registrations.
+    // the payloads and fonts in the Windows folder, the browser key, and the Office
+    // registrations made as Setup makes them (with the suite's bar in Excel once a
+    // user has started it).
     void LayOutInstall(const std::string& dir) {
-        for (const char* file : {"Fellan.dot", "Grisbe.xla", "Morrick.ppa"})
-            writeFile(dir + "Kormel\\" + file, file);
+        for (const office::state::NamedAddIn& addIn : office::state::SuiteAddInFiles())
+            writeFile(dir + "Kormel\\" + addIn.fileName,
+                      office::state::BuildAddInFile(addIn.content));
         writeFile(dir + "Tavilo\\Tavilo.exe", "converter");
         writeFile(dir + "Perlin\\Marvo.exe", "diary");
         writeFile(dir + "Perlin\\Data.edb", "entries");
@@ -111,11 +112,10 @@ class UnInstallTest : public win::testing::TempDriveTest {
         for (const char* link : {"Plemsa.lnk", "Marvo.lnk", "UnInstall.lnk"})
             writeFile(std::string(kVanteo) + "\\" + link, "link");
         setup::InstallExplorer(true);
-        writeFile(kWordTemplate, "template");
-        writeFile(kExcelAddIn, "workbook");
-        office->state().wordBars[u"Tavilo_1.3"] = {u"Chuyển mã"};
-        office->state().excelBars[u"Tavilo_1.3"] = {u"Chuyển mã"};
-        office->state().powerPointAddIns[u"Morrick"] = {u"C:\\Tavilo\\Kormel\\Morrick.ppa", 1, 1};
+        setup::InstallWord(true, dir);
+        setup::InstallExcel(true, dir);
+        setup::InstallPoint(true, dir);
+        ASSERT_EQ(Probe("excel"), "bar Tavilo_1.3: Tavilo\n" + MenuWithSuite(OfficeApp::Excel));
     }
 
     void Tick(std::initializer_list<int> components) {
@@ -138,13 +138,15 @@ class UnInstallTest : public win::testing::TempDriveTest {
         return registry.KeyExists(setup::kBrowserButtonKey);
     }
 
-    std::unique_ptr<installer_test::TestOffice> office;
+    std::unique_ptr<installer_test::StandInOffice> office;
+    std::string kWordTemplate;
+    std::string kExcelAddIn;
     std::unique_ptr<uninstall::TForm1> form;
     win::testing::ScriptedDialogs dialogs;
 };
 
 TEST_F(UnInstallTest, EveryBoxTickedRemovesTheSuiteAndKeepsWhatOthersShare) {
-    office->state().wordBars[u"Menu Bar"].push_back(u"My button");  // a user's change
+    installer_test::AddUserControl(OfficeApp::Word, u"My button");  // a user's change
     Tick({1, 2, 3});
     QDir().mkpath(TAVILO_PICTURE_DIR);
     EXPECT_TRUE(form->grab().save(TAVILO_PICTURE_DIR "/UnInstall.png"));
@@ -153,8 +155,9 @@ TEST_F(UnInstallTest, EveryBoxTickedRemovesTheSuiteAndKeepsWhatOthersShare) {
     for (const char* gone : {"C:\\Tavilo\\Kormel", "C:\\Tavilo\\Tavilo", "C:\\Tavilo\\Perlin",
                              "C:\\Tavilo\\Font", kVanteo})
         EXPECT_FALSE(win::DirectoryExists(gone)) << gone;
-    for (const char* gone : {"C:\\WINDOWS\\Brenlo.dll", "C:\\WINDOWS\\Quismo.dll",
-                             "C:\\WINDOWS\\Taddle.dll", kWordTemplate, kExcelAddIn})
+    for (const std::string& gone :
+         {std::string("C:\\WINDOWS\\Brenlo.dll"), std::string("C:\\WINDOWS\\Quismo.dll"),
+          std::string("C:\\WINDOWS\\Taddle.dll"), kWordTemplate, kExcelAddIn})
         EXPECT_FALSE(win::FileExists(gone)) << gone;
     EXPECT_FALSE(win::FileExists(std::string(kDesktop) + "\\Plemsa.lnk"));
     for (const char* kept : {"C:\\WINDOWS\\Dulmar.dll", "C:\\WINDOWS\\Sarnic.exe",
@@ -162,11 +165,10 @@ TEST_F(UnInstallTest, EveryBoxTickedRemovesTheSuiteAndKeepsWhatOthersShare) {
         EXPECT_TRUE(win::FileExists(kept)) << kept;
     EXPECT_TRUE(win::DirectoryExists("C:\\Tavilo"));
     EXPECT_TRUE(BrowserKeyExists());
-    EXPECT_EQ(office->state().wordBars.count(u"Tavilo_1.3"), 0u);
-    EXPECT_EQ(office->state().excelBars.count(u"Tavilo_1.3"), 0u);
-    EXPECT_EQ(office->state().wordBars[u"Menu Bar"], DefaultControls());  // the change is gone
-    EXPECT_EQ(office->state().powerPointAddIns[u"Morrick"].autoLoad, 0);
-    EXPECT_EQ(office->state().powerPointAddIns[u"Morrick"].loaded, 0);
+    // Another program sees no suite bar, the menu bars as built (the user's change
+    // gone with the reset) and PowerPoint's add-in unloaded.
+    EXPECT_EQ(Probe("word"), MenuAsBuilt(OfficeApp::Word));
+    EXPECT_EQ(Probe("excel"), MenuAsBuilt(OfficeApp::Excel));
 
     // The remover goes with its batch once nothing holds it; closing quits PowerPoint.
     EXPECT_TRUE(form->batchStarted());
@@ -174,6 +176,23 @@ TEST_F(UnInstallTest, EveryBoxTickedRemovesTheSuiteAndKeepsWhatOthersShare) {
     EXPECT_EQ(office->running(), 1);
     form->close();
     EXPECT_EQ(office->running(), 0);
+    EXPECT_EQ(Probe("powerpoint"),
+              "addin Morrick C:\\Tavilo\\Kormel\\Morrick.ppa autoload=0 loaded=0\n");
+}
+
+TEST_F(UnInstallTest, NothingTickedRemovesOnlyTheLeftOverFonts) {
+    ole::Journal().Start();
+    EXPECT_EQ(Press(), u"Remove all component complete !");
+    EXPECT_TRUE(ole::Journal().Entries().empty());  // Office is not started
+    ole::Journal().Stop();
+    EXPECT_FALSE(win::DirectoryExists("C:\\Tavilo\\Font"));
+    for (const char* kept : {"C:\\Tavilo\\Kormel", "C:\\Tavilo\\Tavilo", "C:\\Tavilo\\Perlin"})
+        EXPECT_TRUE(win::DirectoryExists(kept)) << kept;
+    EXPECT_TRUE(win::FileExists("C:\\WINDOWS\\Brenlo.dll"));
+    EXPECT_TRUE(win::FileExists(std::string(kDesktop) + "\\Plemsa.lnk"));
+    EXPECT_TRUE(win::FileExists(std::string(kVanteo) + "\\UnInstall.lnk"));
+    EXPECT_FALSE(form->batchStarted());
+    EXPECT_TRUE(win::FileExists(kRemover));
 }
 
 TEST_F(UnInstallTest, OneOrTwoTickedKeepTheRemoverItsShortcutAndTheLibraries) {
@@ -193,7 +212,8 @@ TEST_F(UnInstallTest, OneOrTwoTickedKeepTheRemoverItsShortcutAndTheLibraries) {
     // Without "Kormel" the add-in libraries and registrations stay; Office never starts.
     EXPECT_TRUE(win::FileExists("C:\\WINDOWS\\Brenlo.dll"));
     EXPECT_TRUE(win::FileExists(kWordTemplate));
-    EXPECT_EQ(office->state().powerPointAddIns[u"Morrick"].loaded, 1);
+    EXPECT_EQ(Probe("powerpoint"),
+              "addin Morrick C:\\Tavilo\\Kormel\\Morrick.ppa autoload=1 loaded=1\n");
 
     // The last component removed in a later run: now everything is gone.
     Tick({1});
@@ -221,6 +241,7 @@ TEST_F(UnInstallTest, StartedOutsideTheInstallFolderItRefusesAndDeletesNothing) 
     EXPECT_TRUE(win::FileExists("C:\\WINDOWS\\Brenlo.dll"));
     EXPECT_TRUE(win::FileExists(std::string(kVanteo) + "\\UnInstall.lnk"));
     EXPECT_TRUE(win::FileExists(kWordTemplate));
+    EXPECT_EQ(Probe("word"), "bar Tavilo_1.3: Tavilo\n" + MenuWithSuite(OfficeApp::Word));
     EXPECT_FALSE(form->batchStarted());
     EXPECT_EQ(office->running(), 0);
 }
@@ -256,7 +277,8 @@ TEST_F(UnInstallTest, FailuresAreNamedAndEmptyShellFoldersLookNowhere) {
     EXPECT_EQ(Press(),
               u"Remove not complete:\n"
               u"- C:\\Tavilo\\Tavilo was kept: it still holds other files\n"
-              u"- Excel: C:\\Office\\Excel\\XLStart\\Grisbe.xla was not deleted");
+              u"- Excel: " +
+                  win::Utf8ToWide(kExcelAddIn) + u" was not deleted");
     EXPECT_EQ(readFile("C:\\Plemsa.lnk"), "the user's own link at the root");
     EXPECT_EQ(readFile("C:\\Tavilo\\Tavilo\\notes.doc"), "the user's own document");
     EXPECT_FALSE(win::FileExists(std::string(kVanteo) + "\\Plemsa.lnk"));

@@ -1,73 +1,70 @@
 #!/usr/bin/env bash
-# The remover under a real X display (Xvfb) with a window manager, used as a person
-# would with xdotool: an install laid out on a drive as Setup leaves it, the
-# installed UnInstall started from it; tick the three boxes, "Đồng ý", answer the
-# message, close the window. While it runs its program file stays; once it has
-# ended, the program file and the batch are gone within 2 s and no batch
-# interpreter is left. Pictures of the form and of its message are kept.
+# Setup, then the installed remover, under a real X display (Xvfb) with a window
+# manager, used as a person would with xdotool: Setup installs every component;
+# UnInstall, started from the install folder, gets the three boxes ticked, "Đồng ý"
+# pressed, its message answered and its window closed. While it runs its program
+# file stays; once it has ended, the program file and the batch are gone within
+# 2 s and no batch interpreter is left. Pictures of the forms are kept.
 #
-#   remove_on_x.sh <UnInstall program> <work folder>
+#   remove_on_x.sh <Setup program> <work folder> <office_state_probe>
 set -euo pipefail
-program=$1
+setup_program=$1
 work=$2
+probe=$3
 rm -rf "$work"
 drive="$work/c"
+mkdir -p "$drive/WINDOWS/Fonts"   # as on every Windows machine
 export TAVILO_DRIVES="C=$drive"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/../app_run/x_display.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-# The install: components, the remover itself, shortcuts and the add-in libraries.
-profile="$drive/Documents and Settings/User"
-mkdir -p "$drive/Tavilo/Kormel" "$drive/Tavilo/Tavilo" "$drive/Tavilo/Perlin" "$drive/Tavilo/Font" \
-  "$drive/WINDOWS/Fonts" "$profile/Desktop" "$profile/Start Menu/Programs/Vanteo"
-for f in Fellan.dot Grisbe.xla Morrick.ppa; do echo "$f" > "$drive/Tavilo/Kormel/$f"; done
-echo converter > "$drive/Tavilo/Tavilo/Tavilo.exe"
-echo diary > "$drive/Tavilo/Perlin/Marvo.exe"
-echo entries > "$drive/Tavilo/Perlin/Data.edb"
-touch -r "$drive/Tavilo/Perlin/Marvo.exe" "$drive/Tavilo/Perlin/Data.edb"
-echo font > "$drive/Tavilo/Font/DejaVuSans.ttf"
-for f in Brenlo.dll Quismo.dll Taddle.dll Dulmar.dll Sarnic.exe; do echo "$f" > "$drive/WINDOWS/$f"; done
-echo link > "$profile/Desktop/Plemsa.lnk"
-for f in Plemsa.lnk Marvo.lnk UnInstall.lnk; do echo link > "$profile/Start Menu/Programs/Vanteo/$f"; done
 remover="$drive/Tavilo/UnInstall.exe"
 batch="$drive/Tavilo/"'$$$$$$$$.BAT'
-cp "$program" "$remover"
-chmod +x "$remover"
+profile="$drive/Documents and Settings/User"
 
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../x_display.sh"
+start_display "$work"
 
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-openbox > "$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+# Setup: every component of the tree ticked, then "Cài đặt".
+"$setup_program" > "$work/setup.log" 2>&1 &
+setup=$!
+pids+=($setup)
+wizard=$(window '^Setup$')
+xdotool windowactivate --sync "$wizard"
+sleep 0.5
+click "$wizard" 320 297           # "Tiếp theo."
+click "$wizard" 320 297           # "Tiếp theo": the drive's Office 2003 is accepted
+for y in 74 91 108 125; do        # Kormel, Plemsa, Perlin, Unicode Fonts
+  click "$wizard" 70 "$y"
+  xdotool key space
+  sleep 0.2
+done
+import -window "$wizard" "$work/setup-components.png"
+click "$wizard" 320 297           # "Cài đặt"
+for _ in $(seq 300); do
+  [ "$(xdotool search --onlyvisible --name '^Thông báo$' 2>/dev/null | wc -l)" -gt 0 ] && break
+  sleep 0.1
+done
+message=$(window '^Thông báo$')
+xdotool windowactivate --sync "$message"
+xdotool key Return
+sleep 0.5
+xdotool windowactivate --sync "$wizard"
+click "$wizard" 320 297           # "Thoát"
+for _ in $(seq 50); do kill -0 "$setup" 2>/dev/null || break; sleep 0.1; done
+for installed in Tavilo/Kormel Tavilo/Tavilo Tavilo/Perlin Tavilo/UnInstall.exe WINDOWS/Brenlo.dll \
+                 "Documents and Settings/User/Start Menu/Programs/Vanteo/UnInstall.lnk"; do
+  [ -e "$drive/$installed" ] || { echo "Setup did not install $installed"; exit 1; }
+done
 
+# Another program of the suite sees Setup's Office registrations.
+"$probe" word | grep -q '^bar Tavilo_1.3: Tavilo$' || { echo "Setup made no bar in Word"; exit 1; }
+"$probe" powerpoint | grep -q 'autoload=1 loaded=1' || { echo "Setup loaded no PowerPoint add-in"; exit 1; }
+
+# The installed remover, started from the install folder.
 "$remover" > "$work/uninstall.log" 2>&1 &
 uninstall=$!
 pids+=($uninstall)
 
-window() {  # waits for a visible window whose title matches $1, prints its id
-  for _ in $(seq 150); do
-    local id
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  echo "no window '$1'" >&2
-  return 1
-}
-click() {  # click <window> <x> <y>, relative to the window's client area
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.3
-}
 # Batch interpreters started on this drive.
 interpreters() {
   python3 - "$drive" <<'PY'
@@ -98,7 +95,8 @@ xdotool key Return    # the closing message
 sleep 0.5
 
 for gone in Tavilo/Kormel Tavilo/Tavilo Tavilo/Perlin Tavilo/Font WINDOWS/Brenlo.dll \
-            "Documents and Settings/User/Start Menu/Programs/Vanteo"; do
+            "Documents and Settings/User/Start Menu/Programs/Vanteo" \
+            "Documents and Settings/User/Desktop/Plemsa.lnk"; do
   [ ! -e "$drive/$gone" ] || { echo "$gone is still there"; exit 1; }
 done
 [ -e "$drive/WINDOWS/Dulmar.dll" ] || { echo "Dulmar.dll went"; exit 1; }
@@ -119,4 +117,9 @@ done
 [ ! -e "$remover" ] || { echo "the program file stayed"; exit 1; }
 [ ! -e "$batch" ] || { echo "the batch file stayed"; exit 1; }
 [ -z "$(interpreters)" ] || { echo "a batch interpreter was left"; exit 1; }
-echo "remove on X: three components removed, the remover and its batch gone after it ended"
+[ -n "$(ls "$drive/WINDOWS/Fonts/"*.ttf 2>/dev/null)" ] || { echo "the installed fonts went"; exit 1; }
+# The Office registrations are undone, as another program sees them.
+[ "$("$probe" word)" = "Menu Bar: as built" ] || { echo "Word: $("$probe" word)"; exit 1; }
+[ "$("$probe" excel)" = "Worksheet Menu Bar: as built" ] || { echo "Excel: $("$probe" excel)"; exit 1; }
+"$probe" powerpoint | grep -q 'autoload=0 loaded=0' || { echo "PowerPoint: $("$probe" powerpoint)"; exit 1; }
+echo "remove on X: Setup installed, three components removed, the remover and its batch gone after it ended"
