@@ -106,16 +106,23 @@ void WalkHtmlLines() {
     LineDone.assign(lines.size(), false);
     bool inScript = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (TrimHtml(lines[i]).empty()) continue;
+        // The line as it stands; read again after each change of it.
+        std::string_view line = lines[i];
+        if (TrimHtml(line).empty()) continue;
         // Script text is neither classified nor joined, up to "</script".
-        if (inScript && !BeginsWithLower(lines[i], "</script")) continue;
+        if (inScript && !BeginsWithLower(line, "</script")) continue;
         inScript = false;
         for (;;) {
             bool isTag = false;
-            if (IsTagLine(lines[i], isTag))
-                lines.Set(i, ProcessTagLine(lines[i], static_cast<int>(i)));
+            if (IsTagLine(line, isTag)) {
+                std::string stored = ProcessTagLine(line, static_cast<int>(i));
+                // Most tags are stored as they stand.
+                if (stored != line) {
+                    lines.Set(i, std::move(stored));
+                    line = lines[i];
+                }
+            }
             LineDone[i] = isTag;
-            const std::string_view line = lines[i];
             if (BeginsWithLower(line, "<script")) inScript = true;
             if (isTag || i == lines.size() - 1 || line[0] != '<' || !MayJoinBrokenTag(line)) break;
             const std::size_t end = FindTagEnd(i);
@@ -127,15 +134,17 @@ void WalkHtmlLines() {
                 lines.Set(k, {});
             }
             lines.Set(i, std::move(joined));
+            line = lines[i];
         }
     }
 }
 
 bool IsTagLine(std::string_view line, bool& isTag) {
     isTag = line.size() > 2 && line.front() == '<' && line.back() == '>';
-    if (line.size() > 3)
+    // Every void tag begins with "<"; its second byte picks the few to compare.
+    if (line.size() > 3 && line[0] == '<')
         for (std::string_view voidTag : kVoidTags)
-            if (line.starts_with(voidTag)) return false;
+            if (line[1] == voidTag[1] && line.starts_with(voidTag)) return false;
     return isTag;
 }
 

@@ -98,10 +98,9 @@ class PageLines {
     using Converter = std::string (*)(std::string_view line, std::uint16_t how);
     void Defer(std::size_t i, std::uint16_t how, Converter convert);
     static constexpr std::uint16_t kMostDeferred = 0xFFFE;
-    // True for a line of blanks only (as split, before any conversion).
-    bool Blank(std::size_t i) const;
-    // Appends the line as it is to be written.
-    void AppendFinal(std::size_t i, std::string& out) const;
+    // Appends the line as it is to be written, unless it holds only blanks (as
+    // split, before any conversion): false then.
+    bool AppendFinal(std::size_t i, std::string& out) const;
     // operator[] that throws std::out_of_range past the last line.
     std::string_view at(std::size_t i);
 
@@ -149,7 +148,7 @@ void PushOpenTag(std::int32_t recordIndex);
 std::int32_t PopOpenTag();  // -1 on an empty stack
 void ClearOpenTags();
 // Keeps the record of an opening tag in a free slot of TagRecords; its index.
-std::int32_t StoreTagRecord(THTMLTag record);
+std::int32_t StoreTagRecord(THTMLTag&& record);
 // Writes HtmlLines, each followed by CR LF, to the target of CurrentPath (the
 // page's bytes unchanged for a UTF-16 page). False on any failure, with no
 // partial target left behind.

@@ -279,6 +279,8 @@ void ClearFontClasses() {
 }
 
 bool AnyFontClassTagsContain(std::string_view closingTag) {
+    // Most pages have no style sheet naming a legacy font.
+    if (FontClasses.empty()) return false;
     return ClassIndex().tags.FirstContaining(closingTag) >= 0;
 }
 

@@ -43,7 +43,6 @@ std::string_view PageLines::at(std::size_t i) {
 }
 
 void PageLines::Set(std::size_t i, std::string text) {
-    if (text == Stored(i)) return;
     if (changed_.empty()) changed_.resize(size(), false);
     changed_[i] = true;
     changes_[static_cast<std::uint32_t>(i)] = std::move(text);
@@ -96,15 +95,14 @@ void PageLines::ConvertNow(std::size_t i) {
     Set(i, convert_(Stored(i), how));
 }
 
-bool PageLines::Blank(std::size_t i) const {
-    return TrimHtml(Stored(i)).empty();
-}
-
-void PageLines::AppendFinal(std::size_t i, std::string& out) const {
+bool PageLines::AppendFinal(std::size_t i, std::string& out) const {
+    const std::string_view stored = Stored(i);
+    if (TrimHtml(stored).empty()) return false;
     if (!deferred_.empty() && deferred_[i] != 0)
-        out += convert_(Stored(i), static_cast<std::uint16_t>(deferred_[i] - 1));
+        out += convert_(stored, static_cast<std::uint16_t>(deferred_[i] - 1));
     else
-        out += Stored(i);
+        out += stored;
+    return true;
 }
 
 namespace {
@@ -323,45 +321,61 @@ std::string ClosingTagOf(std::string_view text) {
 
 namespace {
 
-// The stack positions of the open tags waiting for each closing tag, lowest first.
-// A closing tag finds its open tag at the end of its own list instead of by a walk
-// down the whole stack, and removing an entry below the top leaves a mark (-1)
-// instead of moving every entry above it: a page of many open tags closed in
-// another order stays linear.
-std::unordered_map<std::string, std::vector<int>> OpenPositions;
+// The stack positions of the open tags waiting for each closing tag, lowest first,
+// by a number given to each closing tag met. A closing tag finds its open tag at the
+// end of its own list instead of by a walk down the whole stack, and removing an
+// entry below the top leaves a mark (-1) instead of moving every entry above it: a
+// page of many open tags closed in another order stays linear.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+std::unordered_map<std::string, int, TextHash, std::equal_to<>> ClosingTagNumbers;
+std::vector<std::vector<int>> OpenPositions;
+// Beside OpenTagStack: the number of each entry's closing tag.
+std::vector<int> OpenTagNumbers;
 
 // Slots of TagRecords whose tags have left the stack, taken again by the next
 // opening tags: the records held stay as many as the tags open at once.
 std::vector<std::int32_t> FreeRecords;
 
-std::vector<int>& PositionsOf(std::int32_t recordIndex) {
-    return OpenPositions[TagRecords.at(recordIndex).ClosingTag];
+int ClosingTagNumber(const std::string& closingTag) {
+    const auto [at, added] =
+        ClosingTagNumbers.try_emplace(closingTag, static_cast<int>(OpenPositions.size()));
+    if (added) OpenPositions.emplace_back();
+    return at->second;
 }
 
 }  // namespace
 
 int FindOpenTag(std::string_view closingTag) {
-    const auto found = OpenPositions.find(std::string(closingTag));
-    if (found == OpenPositions.end() || found->second.empty()) return -1;
-    return found->second.back();
+    const auto found = ClosingTagNumbers.find(closingTag);
+    if (found == ClosingTagNumbers.end() || OpenPositions[found->second].empty()) return -1;
+    return OpenPositions[found->second].back();
 }
 
 void RemoveOpenTag(int position) {
     const std::int32_t recordIndex = OpenTagStack.at(position);
     if (recordIndex < 0) return;
-    std::vector<int>& positions = PositionsOf(recordIndex);
+    std::vector<int>& positions = OpenPositions[OpenTagNumbers[position]];
     // Always the last of its list when it comes from FindOpenTag or PopOpenTag.
     const auto at = std::find(positions.rbegin(), positions.rend(), position);
     if (at != positions.rend()) positions.erase(std::next(at).base());
-    if (positions.empty()) OpenPositions.erase(TagRecords.at(recordIndex).ClosingTag);
     OpenTagStack[position] = -1;
     FreeRecords.push_back(recordIndex);
-    while (!OpenTagStack.empty() && OpenTagStack.back() < 0) OpenTagStack.pop_back();
+    while (!OpenTagStack.empty() && OpenTagStack.back() < 0) {
+        OpenTagStack.pop_back();
+        OpenTagNumbers.pop_back();
+    }
 }
 
 void PushOpenTag(std::int32_t recordIndex) {
-    PositionsOf(recordIndex).push_back(static_cast<int>(OpenTagStack.size()));
+    const int number = ClosingTagNumber(TagRecords.at(recordIndex).ClosingTag);
+    OpenPositions[number].push_back(static_cast<int>(OpenTagStack.size()));
     OpenTagStack.push_back(recordIndex);
+    OpenTagNumbers.push_back(number);
 }
 
 std::int32_t PopOpenTag() {
@@ -373,11 +387,13 @@ std::int32_t PopOpenTag() {
 
 void ClearOpenTags() {
     OpenTagStack.clear();
+    OpenTagNumbers.clear();
     OpenPositions.clear();
+    ClosingTagNumbers.clear();
     FreeRecords.clear();
 }
 
-std::int32_t StoreTagRecord(THTMLTag record) {
+std::int32_t StoreTagRecord(THTMLTag&& record) {
     if (FreeRecords.empty()) {
         TagRecords.push_back(std::move(record));
         return static_cast<std::int32_t>(TagRecords.size()) - 1;
@@ -407,8 +423,7 @@ bool SaveHtmlFile() {
         piece.reserve(kPiece + 4096);
         for (std::size_t i = 0; i < HtmlLines.size(); ++i) {
             // Blank lines were taken out of the page by the walk.
-            if (HtmlLines.Blank(i)) continue;
-            HtmlLines.AppendFinal(i, piece);
+            if (!HtmlLines.AppendFinal(i, piece)) continue;
             piece += "\r\n";
             if (piece.size() >= kPiece) {
                 if (!writer.Write(piece)) return false;
