@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "ServiceTestSupport.h"
 #include "WordFilesSupport.h"
@@ -42,6 +44,37 @@ std::string Source() {
         R"(<style:header><text:p text:style-name="P1">dau trang</text:p></style:header>)"
         R"(<style:footer><text:p text:style-name="P1">chan trang</text:p></style:footer>)";
     return servicetest::FlatText(body, kStyles, master);
+}
+
+// A graphic style that gives WordArt its font (a fontwork text takes its shape's font).
+const char kArtStyle[] =
+    R"(<style:style style:name="gr1" style:family="graphic"><style:text-properties style:font-name=".VnTime"/></style:style>)";
+
+std::string Fontwork(const std::string& name, const std::string& anchor, const std::string& text,
+                     const std::string& position) {
+    return R"(<draw:custom-shape draw:style-name="gr1" draw:name=")" + name + "\" " + anchor +
+           position + R"( svg:width="6cm" svg:height="2cm"><text:p>)" + text +
+           R"(</text:p><draw:enhanced-geometry draw:type="fontwork-plain-text" draw:text-path="true" draw:text-path-mode="shape" draw:text-path-scale="shape"/></draw:custom-shape>)";
+}
+
+// Every kind of story besides the main text: a drop-down form field, inline WordArt,
+// floating WordArt, a text box, a group of a text shape and WordArt, a text box in the
+// header.
+std::string PartsSource() {
+    const std::string body =
+        R"(<text:p>Chon <field:fieldmark xmlns:field="urn:openoffice:names:experimental:ooo-ms-interop:xmlns:field:1.0" field:type="vnd.oasis.opendocument.field.FORMDROPDOWN" text:name="Chon"><field:param field:name="Dropdown_ListEntry" field:value="Mot"/><field:param field:name="Dropdown_ListEntry" field:value="Hai"/></field:fieldmark> xong</text:p>)"
+        R"(<text:p>Dong )" +
+        Fontwork("ArtIn", R"(text:anchor-type="as-char")", "Chu trong dong", "") +
+        R"( sau</text:p><text:p>Noi)" +
+        Fontwork("ArtFloat", R"(text:anchor-type="paragraph")", "Chu noi",
+                 R"( svg:x="1cm" svg:y="3cm")") +
+        R"(</text:p><text:p>Hop<draw:frame draw:name="Box" text:anchor-type="paragraph" svg:x="1cm" svg:y="6cm" svg:width="5cm" svg:height="2cm"><draw:text-box><text:p>trong hop</text:p></draw:text-box></draw:frame></text:p>)"
+        R"(<text:p>Nhom<draw:g text:anchor-type="paragraph" draw:name="Nhom"><draw:custom-shape draw:name="R1" svg:x="1cm" svg:y="9cm" svg:width="4cm" svg:height="2cm"><text:p>trong nhom</text:p><draw:enhanced-geometry draw:type="rectangle"/></draw:custom-shape>)" +
+        Fontwork("A2", "", "nghe thuat nhom", R"( svg:x="6cm" svg:y="9cm")") +
+        R"(</draw:g></text:p>)";
+    const std::string master =
+        R"(<style:header><text:p>dau trang<draw:frame draw:name="HBox" text:anchor-type="paragraph" svg:width="4cm" svg:height="1cm"><draw:text-box><text:p>hop dau</text:p></draw:text-box></draw:frame></text:p></style:header>)";
+    return servicetest::FlatText(body, kArtStyle, master);
 }
 
 // Whether a stream of the compound file at hostPath holds a PNG (python3-olefile).
@@ -245,5 +278,126 @@ TEST_F(WordFilesTest, FilesTheOfficeCannotReadFailTheOpen) {
     // Refused at once, not after a time limit ended the office.
     EXPECT_EQ(office::DocumentService::Instance().OfficePid(), office);
 }
+
+// The shapes of a collection by their type, in order.
+std::map<int, std::vector<Variant>> ByType(const Variant& shapes) {
+    std::map<int, std::vector<Variant>> found;
+    for (int i = 1; i <= shapes.Get("Count").ToInt32(); ++i)
+        found[shapes.Item(i).Get("Type").ToInt32()].push_back(shapes.Item(i));
+    return found;
+}
+
+std::u16string FrameText(const Variant& shape) {
+    return shape.Get("TextFrame").Get("TextRange").Get("Text").ToString();
+}
+
+// The WordArt of shapes whose text is text.
+Variant ArtWithText(const std::vector<Variant>& art, std::u16string_view text) {
+    for (const Variant& shape : art)
+        if (shape.Get("TextEffect").Get("Text").ToString() == text) return shape;
+    ADD_FAILURE() << "no WordArt holds " << win::WideToUtf8(text);
+    return Variant();
+}
+
+struct PartsCase {
+    const char* extension;
+    FileFormat made;
+    int saveAs;
+    // Whether the office keeps inline WordArt inline, groups and WordArt fonts in
+    // the format: its Rich Text filter turns inline shapes into floating ones, drops
+    // groups and the fonts of WordArt.
+    bool keepsDrawings;
+};
+
+class WordPartsRoundTripTest : public WordFilesTest,
+                               public ::testing::WithParamInterface<PartsCase> {};
+
+TEST_P(WordPartsRoundTripTest, EveryKindOfStoryIsReadChangedAndSaved) {
+    const PartsCase& c = GetParam();
+    const std::string in = wordfiles::MakeWordFile(drives(), std::string("parts.") + c.extension,
+                                                   PartsSource(), c.made);
+    Variant document = Open(in);
+
+    const Variant entries = document.Get("FormFields").Item(1).Get("DropDown").Get("ListEntries");
+    ASSERT_EQ(entries.Get("Count"), Variant(2));
+    EXPECT_EQ(entries.Item(1).Get("Name"), Variant(u"Mot"));
+    entries.Item(1).Put("Name", u"Một");
+
+    auto shapes = ByType(document.Get("Shapes"));
+    ArtWithText(shapes[15], u"Chu noi").Get("TextEffect").Put("Text", u"Chữ nổi");
+    ASSERT_EQ(shapes[17].size(), 1u);
+    EXPECT_EQ(FrameText(shapes[17][0]), u"trong hop\r");
+    shapes[17][0].Get("TextFrame").Get("TextRange").Get("Characters").Item(1).Put("Text", u"T");
+
+    const Variant headerShapes =
+        document.Get("Sections").Item(1).Get("Headers").Item(1).Get("Shapes");
+    ASSERT_EQ(headerShapes.Get("Count"), Variant(1));
+    EXPECT_EQ(FrameText(headerShapes.Item(1)), u"hop dau\r");
+    headerShapes.Item(1)
+        .Get("TextFrame")
+        .Get("TextRange")
+        .Get("Characters")
+        .Item(1)
+        .Put("Text", u"H");
+    if (c.keepsDrawings) {
+        EXPECT_EQ(ArtWithText(shapes[15], u"Chữ nổi").Get("TextEffect").Get("FontName"),
+                  Variant(u".VnTime"));
+        const Variant inlineShapes = document.Get("Range").Get("InlineShapes");
+        ASSERT_EQ(inlineShapes.Get("Count"), Variant(1));
+        EXPECT_EQ(inlineShapes.Item(1).Get("Type"), Variant(3));
+        const Variant inlineArt = inlineShapes.Item(1).Get("TextEffect");
+        EXPECT_EQ(inlineArt.Get("Text"), Variant(u"Chu trong dong"));
+        EXPECT_EQ(inlineArt.Get("FontName"), Variant(u".VnTime"));
+        inlineArt.Put("Text", u"Chữ trong dòng");
+        inlineArt.Put("FontName", u"Times New Roman");
+
+        ASSERT_EQ(shapes[6].size(), 1u);
+        auto members = ByType(shapes[6][0].Get("GroupItems"));
+        ASSERT_EQ(members[17].size(), 1u);
+        ASSERT_EQ(members[15].size(), 1u);
+        EXPECT_EQ(FrameText(members[17][0]), u"trong nhom\r");
+        members[17][0]
+            .Get("TextFrame")
+            .Get("TextRange")
+            .Get("Characters")
+            .Item(1)
+            .Put("Text", u"T");
+        members[15][0].Get("TextEffect").Put("Text", u"Nghệ thuật nhóm");
+    }
+    const std::string out = std::string("C:\\out.") + c.extension;
+    document.Call("SaveAs", win::Utf8ToWide(out), c.saveAs);
+    document.Call("Close");
+
+    document = Open(out);
+    const Variant savedEntries =
+        document.Get("FormFields").Item(1).Get("DropDown").Get("ListEntries");
+    EXPECT_EQ(savedEntries.Item(1).Get("Name"), Variant(u"Một"));
+    EXPECT_EQ(savedEntries.Item(2).Get("Name"), Variant(u"Hai"));
+    shapes = ByType(document.Get("Shapes"));
+    ArtWithText(shapes[15], u"Chữ nổi");
+    ASSERT_EQ(shapes[17].size(), 1u);
+    EXPECT_EQ(FrameText(shapes[17][0]), u"Trong hop\r");
+    EXPECT_EQ(
+        FrameText(document.Get("Sections").Item(1).Get("Headers").Item(1).Get("Shapes").Item(1)),
+        u"Hop dau\r");
+    if (c.keepsDrawings) {
+        EXPECT_EQ(ArtWithText(shapes[15], u"Chữ nổi").Get("TextEffect").Get("FontName"),
+                  Variant(u".VnTime"));
+        const Variant art = document.Get("Range").Get("InlineShapes").Item(1).Get("TextEffect");
+        EXPECT_EQ(art.Get("Text"), Variant(u"Chữ trong dòng"));
+        EXPECT_EQ(art.Get("FontName"), Variant(u"Times New Roman"));
+        ASSERT_EQ(shapes[6].size(), 1u);
+        auto members = ByType(shapes[6][0].Get("GroupItems"));
+        ASSERT_EQ(members[17].size(), 1u);
+        ASSERT_EQ(members[15].size(), 1u);
+        EXPECT_EQ(FrameText(members[17][0]), u"Trong nhom\r");
+        EXPECT_EQ(members[15][0].Get("TextEffect").Get("Text"), Variant(u"Nghệ thuật nhóm"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WordPartsRoundTripTest,
+                         ::testing::Values(PartsCase{"doc", FileFormat::Word97, 0, true},
+                                           PartsCase{"rtf", FileFormat::RichText, 6, false}),
+                         [](const auto& info) { return std::string(info.param.extension); });
 
 }  // namespace

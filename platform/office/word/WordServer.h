@@ -16,14 +16,20 @@
 //   AutoCorrect  ReplaceText (kept, unused)
 //   Documents    Count, Item(index or name), Open(FileName, ...), Add
 //   Document     Name, FullName, Range([Start], [End]), Content, Close([SaveChanges]),
-//                SaveAs, UndoClear, Activate, Shapes (of the main story), Sections
+//                SaveAs, UndoClear, Activate, Shapes (floating shapes of the main story),
+//                Sections, FormFields
 //   Sections     Count, Item: Section with Headers and Footers (HeadersFooters of three:
 //                1 primary, 2 first page, 3 even pages)
 //   HeaderFooter Exists, Range (a header without a story of its own shows the one of an
 //                earlier section it is linked to), Shapes (of every header and footer)
 //   Shape        Type, Name, TextFrame (TextRange), TextEffect (Text, FontName),
 //                GroupItems (groups and drawing canvases)
-//   Range        Start, End, Text, Characters, Font, Find, Select, SetRange, Delete
+//   InlineShape  Type (3 for pictures and WordArt), TextEffect (WordArt only)
+//   FormField    Type (70 text, 71 check box, 83 drop-down), Name, DropDown (drop-downs
+//                only: ListEntries, each ListEntry with Name and Index), Range (the
+//                entries; its font is the field's)
+//   Range        Start, End, Text, Characters, Font, Find, Select, SetRange, Delete,
+//                InlineShapes (of the range's whole story)
 //   Characters   Count, Item(i): one item per UTF-16 unit, a cell end "\r\a" one item
 //   Font         Name ("" when the characters' fonts differ)
 //   Selection    Start, End, Text, Font, SetRange, SelectCurrentFont
