@@ -4,8 +4,11 @@
 // cannot read fail the Open.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "ServiceTestSupport.h"
@@ -14,6 +17,8 @@
 #include "office/word/WordServer.h"
 #include "ole/automation/Automation.h"
 #include "win/CodePage.h"
+#include "win/Files.h"
+#include "win/Processes.h"
 #include "win/testing/TempDrive.h"
 
 namespace {
@@ -399,5 +404,68 @@ INSTANTIATE_TEST_SUITE_P(Formats, WordPartsRoundTripTest,
                          ::testing::Values(PartsCase{"doc", FileFormat::Word97, 0, true},
                                            PartsCase{"rtf", FileFormat::RichText, 6, false}),
                          [](const auto& info) { return std::string(info.param.extension); });
+
+}  // namespace
+
+namespace {
+
+TEST_F(WordFilesTest, AnOpenDocumentHoldsItsFileAndSaveAsMovesTheHold) {
+    const std::string in =
+        wordfiles::MakeWordFile(drives(), "held.doc", Source(), FileFormat::Word97);
+    Variant document = Open(in);
+    EXPECT_FALSE(win::DeleteFile(in)) << "the open document's file is held";
+
+    document.Call("SaveAs", u"C:\\saved.doc", 0);
+    EXPECT_FALSE(win::DeleteFile("C:\\saved.doc"));
+    EXPECT_TRUE(win::DeleteFile(in)) << "the file it was is let go of";
+    // Saving over its own file is allowed.
+    document.Call("SaveAs", u"C:\\saved.doc", 0);
+
+    // A read-only target or one another program holds is refused, and left as it was.
+    writeFile("C:\\readonly.doc", "old");
+    ASSERT_TRUE(win::SetFileAttributes("C:\\readonly.doc", win::FILE_ATTRIBUTE_READONLY));
+    writeFile("C:\\other.doc", "old");
+    const win::DenyWriteLock other("C:\\other.doc");
+    ASSERT_TRUE(other.held());
+    for (const char16_t* target : {u"C:\\readonly.doc", u"C:\\other.doc"}) {
+        EXPECT_EQ(ole::ErrorOf([&] { document.Call("SaveAs", target, 0); }), ole::DISP_E_EXCEPTION);
+        EXPECT_EQ(readFile(win::WideToUtf8(target)), "old");
+    }
+    EXPECT_EQ(document.Get("FullName"), Variant(u"C:\\saved.doc"));
+
+    document.Call("Close");
+    EXPECT_TRUE(win::DeleteFile("C:\\saved.doc")) << "closing lets go";
+
+    // Ending Word lets go of the files of the documents it had open.
+    Open(wordfiles::MakeWordFile(drives(), "killed.doc", Source(), FileFormat::Word97));
+    EXPECT_FALSE(win::DeleteFile("C:\\killed.doc"));
+    for (const win::ProcessEntry& entry : win::SnapshotProcesses())
+        if (entry.exeFile == office::word::kWordExeName) win::TerminateProcess(entry.pid, 0);
+    EXPECT_TRUE(win::DeleteFile("C:\\killed.doc"));
+}
+
+// The desktop's viewer as a visible Word starts it, with a stand-in xdg-open first on
+// the PATH that writes down the file it was given.
+TEST_F(WordFilesTest, AVisibleWordHandsItsFileToTheDesktopViewer) {
+    const std::filesystem::path bin = hostRoot() / "bin";
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path record = hostRoot() / "shown.txt";
+    servicetest::WriteFile((bin / "xdg-open").string(),
+                           "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.string() + ".tmp'\nmv '" +
+                               record.string() + ".tmp' '" + record.string() + "'\n");
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+
+    const std::string in =
+        wordfiles::MakeWordFile(drives(), "Văn bản.doc", Source(), FileFormat::Word97);
+    word_.Put("Visible", true);
+    Open(in);
+    setenv("PATH", path.c_str(), 1);
+    // The viewer runs on its own; wait for what it wrote.
+    for (int i = 0; i < 3000 && !std::filesystem::exists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ReadFile(record.string()), host(in).string());
+}
 
 }  // namespace

@@ -64,6 +64,7 @@ struct WordState {
     struct Open {
         std::shared_ptr<WordDocument> model;  // the only owner: closing ends it
         std::shared_ptr<DocumentObject> object;
+        bool fromFile = false;  // opened, not added
     };
     std::vector<Open> documents;
     std::weak_ptr<WordDocument> active;
@@ -72,6 +73,21 @@ struct WordState {
     // The selection: a live range in the active document.
     std::weak_ptr<WordDocument> selectionDocument;
     std::shared_ptr<Anchor> selection;
+
+    // Hands the document's file to the user's viewer.
+    void Show(const WordDocument& document) const {
+        if (settings.show)
+            settings.show(document.FullName());
+        else
+            ShowOnDesktop(document.FullName());
+    }
+
+    void SetVisible(bool shown) {
+        if (shown && !visible)
+            for (const Open& open : documents)
+                if (open.fromFile) Show(*open.model);
+        visible = shown;
+    }
 
     std::shared_ptr<WordDocument> ActiveDocument() const {
         auto document = active.lock();
@@ -1122,10 +1138,11 @@ class DocumentsObject : public ole::Collection {
         return state_->documents[index - 1].model->Name();
     }
 
-    Variant Add(std::shared_ptr<WordDocument> document) {
+    Variant Add(std::shared_ptr<WordDocument> document, bool fromFile) {
         auto object = std::make_shared<DocumentObject>(Process(), document, state_);
-        state_->documents.push_back({document, object});
+        state_->documents.push_back({document, object, fromFile});
         state_->active = document;
+        if (fromFile && state_->visible) state_->Show(*document);
         return object;
     }
 
@@ -1143,13 +1160,15 @@ Variant DocumentsObject::Open(const Call& call) {
     for (const WordState::Open& open : state_->documents) {
         if (SameWideText(open.model->FullName(), path)) {
             state_->active = open.model;
+            if (open.fromFile && state_->visible) state_->Show(*open.model);
             return open.object;
         }
     }
     OpenedDocument opened =
         state_->settings.open ? state_->settings.open(path) : OpenWordFile(path);
     return Add(std::make_shared<WordDocument>(std::move(opened.model), path, std::move(opened.save),
-                                              std::move(opened.saved)));
+                                              std::move(opened.saved)),
+               true);
 }
 
 const ole::MemberTable& DocumentsObject::Members() const {
@@ -1162,7 +1181,7 @@ const ole::MemberTable& DocumentsObject::Members() const {
                         std::u16string name = u"Document";
                         for (const char digit : std::to_string(++self.state_->untitled))
                             name += static_cast<char16_t>(digit);
-                        return self.Add(std::make_shared<WordDocument>(Document{}, name));
+                        return self.Add(std::make_shared<WordDocument>(Document{}, name), false);
                     },
                     {0, 4});
     return table;
@@ -1240,7 +1259,7 @@ const ole::MemberTable& ApplicationObject::Members() const {
             .GetPut(
                 "Visible", [](ApplicationObject& self, Call&) { return self.state_->visible; },
                 [](ApplicationObject& self, Call& call) {
-                    self.state_->visible = call.Value().ToBool();
+                    self.state_->SetVisible(call.Value().ToBool());
                 })
             .GetPut(
                 "ScreenUpdating",

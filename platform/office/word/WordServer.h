@@ -42,6 +42,9 @@
 // memory by tests); without one, from real files through the document service
 // (WordFiles.h). Each document saves through the function it was opened with.
 //
+// A visible Word shows its documents through the desktop: each file is handed to the
+// desktop's application for it (WordServerSettings::show).
+//
 // Behaviours Word's clients rely on: ranges are live (they follow edits of their
 // story); text written over characters takes the format of the first of them; closing
 // a document renumbers Documents and leaves every object of it raising
@@ -78,6 +81,10 @@ struct WordServerSettings {
     // Opens the document at path; what it throws fails the Open with that text.
     // Unset: OpenWordFile.
     std::function<OpenedDocument(const std::u16string& path)> open{};
+    // Shows an opened document's file to the user while Word is visible: when Visible
+    // becomes True, for every document opened from a file, and for each one opened while
+    // it is. Unset: ShowOnDesktop.
+    std::function<void(const std::u16string& path)> show{};
 };
 
 // Registers (or registers again, with new settings) the stand-in Word.
