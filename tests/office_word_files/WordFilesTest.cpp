@@ -3,11 +3,15 @@
 // and read back, by Word itself and by LibreOffice's own text export; files the office
 // cannot read fail the Open.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <thread>
 #include <vector>
 
@@ -44,11 +48,17 @@ std::string Source() {
         R"(<table:table table:name="B"><table:table-column table:number-columns-repeated="2"/>)"
         R"(<table:table-row><table:table-cell><text:p text:style-name="P1">o1</text:p></table:table-cell><table:table-cell><text:p text:style-name="P1">o2</text:p></table:table-cell></table:table-row></table:table>)"
         R"(<text:p text:style-name="P1">sau<draw:frame draw:name="Anh" text:anchor-type="as-char" svg:width="1cm" svg:height="1cm"><draw:image><office:binary-data>)" +
-        std::string(kPixel) + R"(</office:binary-data></draw:image></draw:frame></text:p>)";
+        std::string(kPixel) + R"(</office:binary-data></draw:image></draw:frame></text:p>)" +
+        R"(<text:h text:style-name="Heading_20_1" text:outline-level="1">Tieu de</text:h>)";
     const std::string master =
         R"(<style:header><text:p text:style-name="P1">dau trang</text:p></style:header>)"
         R"(<style:footer><text:p text:style-name="P1">chan trang</text:p></style:footer>)";
-    return servicetest::FlatText(body, kStyles, master);
+    // The heading's style is a common one: it goes before the automatic styles.
+    std::string source = servicetest::FlatText(body, kStyles, master);
+    source.insert(
+        source.find("<office:automatic-styles>"),
+        R"(<office:styles><style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" style:default-outline-level="1"/></office:styles>)");
+    return source;
 }
 
 // A graphic style that gives WordArt its font (a fontwork text takes its shape's font).
@@ -215,11 +225,15 @@ TEST_P(WordRoundTripTest, ChangesOfMainTextTableAndHeaderComeBack) {
     else
         EXPECT_NE(ReadFile(host(out).string()).find("\\pngblip"), std::string::npos);
 
-    // LibreOffice's own reading of the saved file.
-    const auto texts = wordfiles::ExportedTexts({host(out).string()});
-    const std::string& exported = texts.begin()->second;
+    // LibreOffice's own reading of the saved file: its text, and in its HTML the heading
+    // still a heading.
+    const std::string exported =
+        wordfiles::Exported({host(out).string()}, "txt:Text (encoded):UTF8").begin()->second;
     EXPECT_NE(exported.find("Tieng Việt dam"), std::string::npos) << exported;
     EXPECT_NE(exported.find("Ô hai"), std::string::npos) << exported;
+    const std::string html =
+        wordfiles::Exported({host(out).string()}, "html:HTML (StarWriter)").begin()->second;
+    EXPECT_TRUE(std::regex_search(html, std::regex("<h1[^>]*>(<[^>]*>)*Tieu\\s+de"))) << html;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WordRoundTripTest,
@@ -466,6 +480,44 @@ TEST_F(WordFilesTest, AVisibleWordHandsItsFileToTheDesktopViewer) {
     for (int i = 0; i < 3000 && !std::filesystem::exists(record); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadFile(record.string()), host(in).string());
+}
+
+}  // namespace
+
+namespace {
+
+// Run by the test below in a child process: keeps a Word with an open document in a
+// static until the program ends, as the converter keeps its engine's Word.
+ole::Variant keptWord;  // NOLINT: the point is a static that outlives main
+TEST(WordFilesChild, DISABLED_KeepWordOpenUntilExit) {
+    win::testing::ScopedTempDrives drives;
+    const std::string in =
+        wordfiles::MakeWordFile(drives, "kept.doc", Source(), FileFormat::Word97);
+    office::word::RegisterWordServer();
+    keptWord = ole::CreateOleObject(office::word::kWordProgId);
+    keptWord.Get("Documents").Call("Open", win::Utf8ToWide(in));
+    std::printf("office %d\n", office::DocumentService::Instance().OfficePid());
+    std::fflush(stdout);
+}
+
+TEST(WordFilesLifetimeTest, AWordKeptOpenUntilTheProgramEndsEndsCleanly) {
+    const std::string command = "exec /proc/" + std::to_string(getpid()) +
+                                "/exe --gtest_also_run_disabled_tests "
+                                "--gtest_filter=WordFilesChild.DISABLED_KeepWordOpenUntilExit 2>&1";
+    FILE* child = popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    char line[512];
+    while (std::fgets(line, sizeof line, child)) output += line;
+    EXPECT_EQ(pclose(child), 0) << output;
+    int office = 0;
+    const auto at = output.find("office ");
+    ASSERT_NE(at, std::string::npos) << output;
+    office = std::atoi(output.c_str() + at + 7);
+    ASSERT_GT(office, 0);
+    for (int i = 0; i < 500 && kill(office, 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(kill(office, 0), 0) << "the office ended with the program";
 }
 
 }  // namespace
