@@ -521,3 +521,60 @@ TEST(WordFilesLifetimeTest, AWordKeptOpenUntilTheProgramEndsEndsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two sections: the first with its own first-page and even-page headers, the second
+// with a header of its own.
+std::string SectionsSource() {
+    const std::string body = R"(<text:p>mot</text:p><text:p text:style-name="P2">hai</text:p>)";
+    const std::string styles =
+        R"(<style:style style:name="P2" style:family="paragraph" style:master-page-name="Second"/>)";
+    const std::string first = R"(<style:header><text:p>dau le</text:p></style:header>)"
+                              R"(<style:header-left><text:p>dau chan</text:p></style:header-left>)"
+                              R"(<style:header-first><text:p>dau mot</text:p></style:header-first>)"
+                              R"(<style:footer><text:p>chan trang</text:p></style:footer>)";
+    std::string source = servicetest::FlatText(body, styles, first);
+    source.insert(
+        source.find("</office:master-styles>"),
+        R"(<style:master-page style:name="Second" style:page-layout-name="pm1"><style:header><text:p>dau hai</text:p></style:header></style:master-page>)");
+    return source;
+}
+
+TEST_F(WordFilesTest, HeadersOfEverySectionAndPage) {
+    const std::string in =
+        wordfiles::MakeWordFile(drives(), "sections.doc", SectionsSource(), FileFormat::Word97);
+    Variant document = Open(in);
+    const Variant sections = document.Get("Sections");
+    ASSERT_EQ(sections.Get("Count"), Variant(2));
+    struct Case {
+        int section, index;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {1, 1, u"dau le\r"}, {1, 2, u"dau mot\r"}, {1, 3, u"dau chan\r"}, {2, 1, u"dau hai\r"}};
+    for (const Case& c : cases) {
+        const Variant header = sections.Item(c.section).Get("Headers").Item(c.index);
+        EXPECT_EQ(header.Get("Exists"), Variant(true)) << c.section << c.index;
+        EXPECT_EQ(header.Get("Range").Get("Text"), Variant(c.text)) << c.section << c.index;
+        header.Get("Range").Get("Characters").Item(1).Put("Text", u"Đ");
+    }
+    document.Call("SaveAs", u"C:\\out.doc", 0);
+    document.Call("Close");
+
+    document = Open("C:\\out.doc");
+    for (const Case& c : cases) {
+        std::u16string text = c.text;
+        text[0] = u'Đ';
+        EXPECT_EQ(document.Get("Sections")
+                      .Item(c.section)
+                      .Get("Headers")
+                      .Item(c.index)
+                      .Get("Range")
+                      .Get("Text"),
+                  Variant(text))
+            << c.section << c.index;
+    }
+}
+
+}  // namespace
