@@ -578,3 +578,43 @@ TEST_F(WordFilesTest, HeadersOfEverySectionAndPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rich Text as Word writes it: a drop-down form field and a WordArt shape, both in a
+// legacy font.
+const char kWordRichText[] =
+    R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}{\f1 .VnTime;}}\f0 Chon )"
+    R"({\field{\*\fldinst {\f1 FORMDROPDOWN {\*\formfield{\fftype2\ffres25\fftypetxt0\ffhaslistbox\ffname Dropdown1{\*\ffl Mot}{\*\ffl Hai}}}}}{\fldrslt }} xong\par )"
+    R"({\shp{\*\shpinst\shpleft0\shptop0\shpright3000\shpbottom1000\shpwr3{\sp{\sn shapeType}{\sv 136}})"
+    R"({\sp{\sn gtextUNICODE}{\sv Chu nghe}}{\sp{\sn gtextFont}{\sv .VnTime}}{\sp{\sn fGtext}{\sv 1}}}}Sau\par})";
+
+TEST_F(WordFilesTest, FormFieldAndWordArtOfWordsOwnRichText) {
+    writeFile("C:\\word.rtf", kWordRichText);
+    Variant document = Open("C:\\word.rtf");
+    const Variant field = document.Get("FormFields").Item(1);
+    EXPECT_EQ(field.Get("Type"), Variant(83));
+    EXPECT_EQ(field.Get("Range").Get("Font").Get("Name"), Variant(u".VnTime"));
+    field.Get("DropDown").Get("ListEntries").Item(2).Put("Name", u"Hai mươi");
+    field.Get("Range").Get("Font").Put("Name", u"Times New Roman");
+    const Variant art = document.Get("Shapes").Item(1);
+    ASSERT_EQ(art.Get("Type"), Variant(15));
+    EXPECT_EQ(art.Get("TextEffect").Get("Text"), Variant(u"Chu nghe"));
+    EXPECT_EQ(art.Get("TextEffect").Get("FontName"), Variant(u".VnTime"));
+    art.Get("TextEffect").Put("Text", u"Chữ nghệ");
+    art.Get("TextEffect").Put("FontName", u"Arial");
+    document.Call("SaveAs", u"C:\\out.rtf");  // as opened: Rich Text
+    document.Call("Close");
+
+    EXPECT_EQ(readFile("C:\\out.rtf").rfind("{\\rtf", 0), 0u);
+    document = Open("C:\\out.rtf");
+    const Variant saved = document.Get("FormFields").Item(1);
+    EXPECT_EQ(saved.Get("DropDown").Get("ListEntries").Item(1).Get("Name"), Variant(u"Mot"));
+    EXPECT_EQ(saved.Get("DropDown").Get("ListEntries").Item(2).Get("Name"), Variant(u"Hai mươi"));
+    EXPECT_EQ(saved.Get("Range").Get("Font").Get("Name"), Variant(u"Times New Roman"));
+    const Variant effect = document.Get("Shapes").Item(1).Get("TextEffect");
+    EXPECT_EQ(effect.Get("Text"), Variant(u"Chữ nghệ"));
+    EXPECT_EQ(effect.Get("FontName"), Variant(u"Arial"));
+}
+
+}  // namespace
