@@ -88,7 +88,10 @@ std::string PartsSource() {
         Fontwork("A2", "", "nghe thuat nhom", R"( svg:x="6cm" svg:y="9cm")") +
         R"(</draw:g></text:p>)";
     const std::string master =
-        R"(<style:header><text:p>dau trang<draw:frame draw:name="HBox" text:anchor-type="paragraph" svg:width="4cm" svg:height="1cm"><draw:text-box><text:p>hop dau</text:p></draw:text-box></draw:frame></text:p></style:header>)";
+        R"(<style:header><text:p>dau trang<draw:frame draw:name="HBox" text:anchor-type="paragraph" svg:width="4cm" svg:height="1cm"><draw:text-box><text:p>hop dau</text:p></draw:text-box></draw:frame>)" +
+        Fontwork("HArt", R"(text:anchor-type="paragraph")", "chu dau",
+                 R"( svg:x="8cm" svg:y="0cm")") +
+        R"(</text:p></style:header>)";
     return servicetest::FlatText(body, kArtStyle, master);
 }
 
@@ -348,17 +351,18 @@ TEST_P(WordPartsRoundTripTest, EveryKindOfStoryIsReadChangedAndSaved) {
     EXPECT_EQ(FrameText(shapes[17][0]), u"trong hop\r");
     shapes[17][0].Get("TextFrame").Get("TextRange").Get("Characters").Item(1).Put("Text", u"T");
 
-    const Variant headerShapes =
-        document.Get("Sections").Item(1).Get("Headers").Item(1).Get("Shapes");
-    ASSERT_EQ(headerShapes.Get("Count"), Variant(1));
-    EXPECT_EQ(FrameText(headerShapes.Item(1)), u"hop dau\r");
-    headerShapes.Item(1)
+    auto headerShapes =
+        ByType(document.Get("Sections").Item(1).Get("Headers").Item(1).Get("Shapes"));
+    ASSERT_EQ(headerShapes[17].size(), 1u);
+    EXPECT_EQ(FrameText(headerShapes[17][0]), u"hop dau\r");
+    headerShapes[17][0]
         .Get("TextFrame")
         .Get("TextRange")
         .Get("Characters")
         .Item(1)
         .Put("Text", u"H");
     if (c.keepsDrawings) {
+        ArtWithText(headerShapes[15], u"chu dau").Get("TextEffect").Put("Text", u"Chữ đầu");
         EXPECT_EQ(ArtWithText(shapes[15], u"Chữ nổi").Get("TextEffect").Get("FontName"),
                   Variant(u".VnTime"));
         const Variant inlineShapes = document.Get("Range").Get("InlineShapes");
@@ -396,10 +400,11 @@ TEST_P(WordPartsRoundTripTest, EveryKindOfStoryIsReadChangedAndSaved) {
     ArtWithText(shapes[15], u"Chữ nổi");
     ASSERT_EQ(shapes[17].size(), 1u);
     EXPECT_EQ(FrameText(shapes[17][0]), u"Trong hop\r");
-    EXPECT_EQ(
-        FrameText(document.Get("Sections").Item(1).Get("Headers").Item(1).Get("Shapes").Item(1)),
-        u"Hop dau\r");
+    headerShapes = ByType(document.Get("Sections").Item(1).Get("Headers").Item(1).Get("Shapes"));
+    ASSERT_EQ(headerShapes[17].size(), 1u);
+    EXPECT_EQ(FrameText(headerShapes[17][0]), u"Hop dau\r");
     if (c.keepsDrawings) {
+        ArtWithText(headerShapes[15], u"Chữ đầu");
         EXPECT_EQ(ArtWithText(shapes[15], u"Chữ nổi").Get("TextEffect").Get("FontName"),
                   Variant(u".VnTime"));
         const Variant art = document.Get("Range").Get("InlineShapes").Item(1).Get("TextEffect");
