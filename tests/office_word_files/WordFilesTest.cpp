@@ -271,6 +271,13 @@ TEST_F(WordFilesTest, FilesTheOfficeCannotReadFailTheOpen) {
     writeFile("C:\\corrupt.doc",
               std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(3000, '\x5A'));
     writeFile("C:\\empty.doc", "");
+    // A workbook: a visible Word's "open this file" for any file of the list opens only
+    // word-processor documents.
+    servicetest::WriteFile((hostRoot() / "sheet.fods").string(),
+                           servicetest::FlatSpreadsheet(R"(<table:table table:name="A"/>)"));
+    office::DocumentService::Instance()
+        .Load((hostRoot() / "sheet.fods").string(), office::Family::Spreadsheet)
+        .Save({}, (hostRoot() / "sheet.xls").string(), FileFormat::Excel97);
     struct Case {
         const char16_t* path;
         const char* says;
@@ -280,6 +287,7 @@ TEST_F(WordFilesTest, FilesTheOfficeCannotReadFailTheOpen) {
         {u"C:\\password.doc", "password"},
         {u"C:\\corrupt.doc", "Word could not open C:\\corrupt.doc"},
         {u"C:\\empty.doc", "empty"},
+        {u"C:\\sheet.xls", "not a text document"},
         {u"C:\\missing.doc", "no such file"},
         {u"relative\\a.doc", "not on a drive"},
     };
