@@ -14,7 +14,9 @@ set(TAVILO_UNO_TYPES
   com.sun.star.beans.NamedValue
   com.sun.star.beans.PropertyValue
   com.sun.star.beans.XPropertySet
+  com.sun.star.bridge.BridgeFactory
   com.sun.star.bridge.UnoUrlResolver
+  com.sun.star.bridge.XBridge
   com.sun.star.connection.NoConnectException
   com.sun.star.container.XEnumeration
   com.sun.star.container.XEnumerationAccess
