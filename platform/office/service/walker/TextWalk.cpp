@@ -203,8 +203,12 @@ void PlaceShapes(const Reference<css::drawing::XShapes>& page, Walk& walk,
         story->anchor = anchor.story;
         story->inHeaderFooter = anchor.headerFooter;
         css::text::TextContentAnchorType type = css::text::TextContentAnchorType_AT_PARAGRAPH;
-        Reference<css::beans::XPropertySet>(shape, UNO_QUERY)
-            ->getPropertyValue(Ascii("AnchorType")) >>= type;
+        try {
+            Reference<css::beans::XPropertySet>(shape, UNO_QUERY_THROW)
+                ->getPropertyValue(Ascii("AnchorType")) >>= type;
+        } catch (const css::uno::Exception&) {
+            // A shape without an anchor type floats.
+        }
         story->inlineShape = type == css::text::TextContentAnchorType_AS_CHARACTER;
     }
 }
