@@ -501,14 +501,13 @@ namespace {
 
 // Run by the test below in a child process: keeps a Word with an open document in a
 // static until the program ends, as the converter keeps its engine's Word.
-ole::Variant keptWord;  // NOLINT: the point is a static that outlives main
 TEST(WordFilesChild, DISABLED_KeepWordOpenUntilExit) {
     win::testing::ScopedTempDrives drives;
     const std::string in =
         wordfiles::MakeWordFile(drives, "kept.doc", Source(), FileFormat::Word97);
     office::word::RegisterWordServer();
-    keptWord = ole::CreateOleObject(office::word::kWordProgId);
-    keptWord.Get("Documents").Call("Open", win::Utf8ToWide(in));
+    static ole::Variant kept = ole::CreateOleObject(office::word::kWordProgId);
+    kept.Get("Documents").Call("Open", win::Utf8ToWide(in));
     std::printf("office %d\n", office::DocumentService::Instance().OfficePid());
     std::fflush(stdout);
 }
