@@ -107,10 +107,11 @@ using json::Object;
 using json::Value;
 
 constexpr std::pair<StoryKind, const char16_t*> kStoryKinds[] = {
-    {StoryKind::MainText, u"main"},   {StoryKind::Header, u"header"},
-    {StoryKind::Footer, u"footer"},   {StoryKind::Footnote, u"footnote"},
-    {StoryKind::TextFrame, u"frame"}, {StoryKind::Shape, u"shape"},
-    {StoryKind::WordArt, u"wordart"}, {StoryKind::Cell, u"cell"},
+    {StoryKind::MainText, u"main"},       {StoryKind::Header, u"header"},
+    {StoryKind::Footer, u"footer"},       {StoryKind::Footnote, u"footnote"},
+    {StoryKind::TextFrame, u"frame"},     {StoryKind::Shape, u"shape"},
+    {StoryKind::WordArt, u"wordart"},     {StoryKind::Cell, u"cell"},
+    {StoryKind::FormField, u"formfield"},
 };
 constexpr std::pair<Family, const char16_t*> kFamilies[] = {
     {Family::Text, u"text"},
@@ -193,6 +194,9 @@ Value StoryToJson(const Story& s) {
     if (s.row) o["row"] = s.row;
     if (s.column) o["col"] = s.column;
     if (!s.name.empty()) o["name"] = s.name;
+    if (s.fieldType) o["fieldType"] = s.fieldType;
+    if (s.inlineShape) o["inline"] = true;
+    if (!s.anchor.empty()) o["anchor"] = FromAscii(s.anchor);
     return o;
 }
 
@@ -210,6 +214,9 @@ Story StoryFromJson(const Value& v) {
     s.row = static_cast<int>(v.NumberOr("row", 0));
     s.column = static_cast<int>(v.NumberOr("col", 0));
     s.name = v.StringOr("name");
+    s.fieldType = static_cast<int>(v.NumberOr("fieldType", 0));
+    s.inlineShape = v.BoolOr("inline", false);
+    s.anchor = ToAscii(v.StringOr("anchor"));
     s.runs = RunsFromJson(v.Get("runs"));
     return s;
 }

@@ -62,6 +62,7 @@ enum class StoryKind {
     Shape,      // a drawing shape (text or not; groups have children)
     WordArt,    // a fontwork text
     Cell,       // a spreadsheet cell holding text
+    FormField,  // a form field of the main text: a drop-down's entries, one paragraph each
 };
 
 // Which pages of a section a header or footer is for (the word processor's index).
@@ -82,7 +83,10 @@ struct Story {
     bool hasText = true;          // Shape: false for a shape without a text frame
     int row = 0;                  // Cell: 1-based
     int column = 0;               // Cell: 1-based
-    std::u16string name;          // the shape's or frame's name, when it has one
+    std::u16string name;          // the shape's, frame's or form field's name, when it has one
+    int fieldType = 0;  // FormField: the Word field type (70 text, 71 check box, 83 drop-down)
+    bool inlineShape = false;  // Shape, WordArt: anchored as a character of the story anchor
+    std::string anchor;        // Shape, WordArt, TextFrame: the story it is anchored in, if known
     std::vector<Run> runs;
 
     // The concatenated text of the runs.

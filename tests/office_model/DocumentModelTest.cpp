@@ -142,6 +142,13 @@ TEST(DocumentModelTest, DocumentAndChangesCrossAsJsonUnchanged) {
     d.stories.push_back(part);
     d.stories.push_back(MakeStory(StoryKind::Footnote, "fn"));
     d.stories.back().runs = {office::Run{std::u16string(kCellEndText), {}, RunKind::CellEnd, {}}};
+    Story art = MakeStory(StoryKind::WordArt, "a1");
+    art.inlineShape = true;
+    art.anchor = "hdr";
+    d.stories.push_back(art);
+    Story field = MakeStory(StoryKind::FormField, "ff.0");
+    field.fieldType = 83;
+    d.stories.push_back(field);
     EXPECT_EQ(DocumentFromJson(DocumentToJson(d)).stories, d.stories);
     Document back = DocumentFromJson(DocumentToJson(d));
     EXPECT_EQ(back.filter, "MS Word 97");

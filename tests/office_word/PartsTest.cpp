@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include "WordTestSupport.h"
@@ -56,6 +57,35 @@ office::Document DocumentWithParts() {
     headerShape.inHeaderFooter = true;
     for (auto* story : {&box, &group, &art, &picture, &headerShape})
         document.stories.push_back(*story);
+
+    // Inline shapes: WordArt and a picture in the main text, WordArt in a header.
+    auto inlineShape = [](std::string id, std::string anchor, office::StoryKind kind,
+                          std::vector<office::Run> runs) {
+        office::Story story = StoryOf(kind, std::move(id), std::move(runs));
+        story.shapeType = kind == StoryKind::WordArt ? 15 : 13;
+        story.hasText = kind == StoryKind::WordArt;
+        story.inlineShape = true;
+        story.anchor = std::move(anchor);
+        return story;
+    };
+    document.stories.push_back(
+        inlineShape("inart", "main", StoryKind::WordArt, {Text(u"Dßng", u".VnTimeH"), Para()}));
+    document.stories.push_back(inlineShape("inpic", "main", StoryKind::Shape, {}));
+    document.stories.push_back(
+        inlineShape("hart", "h11", StoryKind::WordArt, {Text(u"Tªn", u".VnTime"), Para()}));
+
+    // Form fields: a text field, a drop-down with two entries, an empty drop-down.
+    auto field = [](std::string id, int type, std::u16string name, std::vector<office::Run> runs) {
+        office::Story story = StoryOf(StoryKind::FormField, std::move(id), std::move(runs));
+        story.fieldType = type;
+        story.name = std::move(name);
+        return story;
+    };
+    document.stories.push_back(field("ff.0", 70, u"Text1", {}));
+    document.stories.push_back(field("ff.1", 83, u"Drop",
+                                     {Text(u"Mét", u".VnTime", "ff.1/0"), Para(u".VnTime"),
+                                      Text(u"Hai", u".VnTime", "ff.1/1"), Para(u".VnTime")}));
+    document.stories.push_back(field("ff.2", 83, u"", {}));
     return document;
 }
 
@@ -146,6 +176,69 @@ TEST_F(WordPartsTest, ShapesOfTheMainStoryAndOfHeaders) {
         EXPECT_EQ(headerShapes.Item(1).Get("TextFrame").Get("TextRange").Get("Text"),
                   Variant(u"Logo\r"));
     }
+}
+
+TEST_F(WordPartsTest, InlineShapesOfAStory) {
+    const Variant inMain = document.Get("Range").Get("InlineShapes");
+    ASSERT_EQ(inMain.Get("Count"), Variant(2));
+    // WordArt and a picture both report the picture type; only WordArt has a text effect.
+    EXPECT_EQ(inMain.Item(1).Get("Type"), Variant(3));
+    EXPECT_EQ(inMain.Item(2).Get("Type"), Variant(3));
+    const Variant effect = inMain.Item(1).Get("TextEffect");
+    EXPECT_EQ(effect.Get("Text"), Variant(u"Dßng"));
+    EXPECT_EQ(effect.Get("FontName"), Variant(u".VnTimeH"));
+    effect.Put("Text", u"DÒNG");
+    EXPECT_EQ(inMain.Item(1).Get("TextEffect").Get("Text"), Variant(u"DÒNG"));
+    EXPECT_EQ(ErrorOf([&] { inMain.Item(2).Get("TextEffect"); }), ole::DISP_E_EXCEPTION);
+
+    const Variant header = document.Get("Sections").Item(1).Get("Headers").Item(1);
+    const Variant inHeader = header.Get("Range").Get("InlineShapes");
+    ASSERT_EQ(inHeader.Get("Count"), Variant(1));
+    EXPECT_EQ(inHeader.Item(1).Get("TextEffect").Get("Text"), Variant(u"Tªn"));
+    // Inline shapes are not among the floating ones.
+    EXPECT_EQ(document.Get("Shapes").Get("Count"), Variant(3));
+    EXPECT_EQ(header.Get("Shapes").Get("Count"), Variant(1));
+    EXPECT_EQ(document.Get("Sections")
+                  .Item(1)
+                  .Get("Footers")
+                  .Item(1)
+                  .Get("Range")
+                  .Get("InlineShapes")
+                  .Get("Count"),
+              Variant(0));
+}
+
+TEST_F(WordPartsTest, FormFieldsAndTheEntriesOfADropDown) {
+    const Variant fields = document.Get("FormFields");
+    ASSERT_EQ(fields.Get("Count"), Variant(3));
+    EXPECT_EQ(fields.Item(1).Get("Type"), Variant(70));
+    EXPECT_EQ(fields.Item(u"Drop").Get("Type"), Variant(83));
+    // A text field has no drop-down, an empty drop-down no first entry.
+    EXPECT_EQ(ErrorOf([&] { fields.Item(1).Get("DropDown"); }), ole::DISP_E_EXCEPTION);
+    EXPECT_NE(ErrorOf([&] { fields.Item(3).Get("DropDown").Get("ListEntries").Item(1); }),
+              ole::S_OK);
+
+    const Variant entries = fields.Item(2).Get("DropDown").Get("ListEntries");
+    ASSERT_EQ(entries.Get("Count"), Variant(2));
+    const Variant first = entries.Item(1);
+    EXPECT_EQ(first.Get("Name"), Variant(u"Mét"));
+    first.Put("Name", u"MỘT");
+    EXPECT_EQ(first.Get("Name"), Variant(u"MỘT"));
+    EXPECT_EQ(entries.Item(2).Get("Name"), Variant(u"Hai"));
+    fields.Item(2).Get("Range").Get("Font").Put("Name", u"Times New Roman");
+    EXPECT_EQ(fields.Item(2).Get("Range").Get("Font").Get("Name"), Variant(u"Times New Roman"));
+
+    // Saved, the entry is a change of the loaded entry's run.
+    document.Call("SaveAs", u"C:\\out.doc", 0);
+    const office::Document& saved = saved_.at(u"C:\\out.doc");
+    const office::Changes changes = office::Diff(DocumentWithParts(), saved);
+    const auto entry = std::find_if(changes.runs.begin(), changes.runs.end(),
+                                    [](const auto& c) { return c.origin == "ff.1/0"; });
+    ASSERT_NE(entry, changes.runs.end());
+    EXPECT_EQ(entry->oldText, u"Mét");
+    ASSERT_EQ(entry->pieces.size(), 1u);
+    EXPECT_EQ(entry->pieces[0].text, u"MỘT");
+    EXPECT_EQ(entry->pieces[0].format.font, u"Times New Roman");
 }
 
 TEST_F(WordPartsTest, PartsOfAClosedDocumentAreDeleted) {

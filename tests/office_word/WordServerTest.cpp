@@ -393,7 +393,27 @@ TEST_F(WordServerTest, ObjectsOfAClosedDocumentAndOfAKilledWord) {
     EXPECT_EQ(fresh.Get("Documents").Get("Count"), Variant(0));
 }
 
+TEST_F(WordServerTest, AVisibleWordShowsTheFilesOfItsDocuments) {
+    docs_[u"C:\\b.doc"] = TextDocument({Text(u"b", u"Arial")});
+    docs_[u"C:\\c.doc"] = TextDocument({Text(u"c", u"Arial")});
+    Open(u"C:\\a.doc", TextDocument({Text(u"a", u"Arial")}));
+    word_.Get("Documents").Call("Add");
+    EXPECT_TRUE(shown_.empty()) << "a hidden Word shows nothing";
+
+    word_.Put("Visible", true);
+    EXPECT_EQ(shown_, (std::vector<std::u16string>{u"C:\\a.doc"}));  // not the new document
+    word_.Get("Documents").Call("Open", u"C:\\b.doc");
+    word_.Put("Visible", true);  // already visible: nothing again
+    EXPECT_EQ(shown_, (std::vector<std::u16string>{u"C:\\a.doc", u"C:\\b.doc"}));
+    EXPECT_EQ(word_.Get("Visible"), Variant(true));
+
+    word_.Put("Visible", false);
+    word_.Get("Documents").Call("Open", u"C:\\c.doc");
+    EXPECT_EQ(shown_.size(), 2u);
+}
+
 TEST_F(WordServerTest, SettingsTheEngineWritesAreAccepted) {
+    ole::Journal().Start();
     word_.Put("Visible", false);
     word_.Put("ScreenUpdating", false);
     for (const char* name :
@@ -409,6 +429,17 @@ TEST_F(WordServerTest, SettingsTheEngineWritesAreAccepted) {
     EXPECT_EQ(word_.Get("DisplayAlerts"), Variant(0));
     EXPECT_EQ(ErrorOf([&] { word_.Get("Options").Put("NoSuchOption", false); }),
               ole::DISP_E_UNKNOWNNAME);
+    // Each setting written is journaled with its object and value.
+    for (const auto& [member, object] : {std::pair{"CheckSpellingAsYouType", "Options"},
+                                         {"ReplaceText", "AutoCorrect"},
+                                         {"DisplayAlerts", "Application"}}) {
+        auto calls = ole::Journal().Calls(member, object);
+        std::erase_if(calls, [](const auto& call) { return call.kind != ole::InvokeKind::Put; });
+        ASSERT_EQ(calls.size(), 1u) << member;
+        ASSERT_EQ(calls[0].args.size(), 1u);
+        EXPECT_EQ(calls[0].args[0].ToInt32(), 0);
+    }
+    EXPECT_EQ(word_.Get("Version"), Variant(u"11.0"));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 //
 //   office::Document doc = Text({{u"Xin ", u"Arial"}, {u"chµo", u".VnTime"}, Para()});
 //   WordTest: registers Word with a loader that opens the documents put in docs_ by
-//   path, and removes it (and every instance) afterwards.
+//   path and a viewer that records what it shows, and removes it (and every instance)
+//   afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -49,16 +50,19 @@ using ole::ErrorOf;
 class WordTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        office::word::RegisterWordServer({.open = [this](const std::u16string& path) {
-            const auto found = docs_.find(path);
-            if (found == docs_.end()) throw std::runtime_error("no such document");
-            return office::word::OpenedDocument{
-                found->second,
-                [this](const office::Document& edited, const std::u16string& to, int format) {
-                    saved_[to] = edited;
-                    savedFormat_ = format;
-                }};
-        }});
+        office::word::RegisterWordServer(
+            {.open =
+                 [this](const std::u16string& path) {
+                     const auto found = docs_.find(path);
+                     if (found == docs_.end()) throw std::runtime_error("no such document");
+                     return office::word::OpenedDocument{
+                         found->second, [this](const office::Document& edited,
+                                               const std::u16string& to, int format) {
+                             saved_[to] = edited;
+                             savedFormat_ = format;
+                         }};
+                 },
+             .show = [this](const std::u16string& path) { shown_.push_back(path); }});
         word_ = ole::CreateOleObject(office::word::kWordProgId);
     }
     void TearDown() override {
@@ -77,6 +81,7 @@ class WordTest : public ::testing::Test {
     std::map<std::u16string, office::Document> docs_;
     std::map<std::u16string, office::Document> saved_;
     int savedFormat_ = 0;
+    std::vector<std::u16string> shown_;  // the files a visible Word showed
     ole::Variant word_;
 };
 

@@ -38,13 +38,13 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-std::map<std::string, std::string> ExportedTexts(const std::vector<std::string>& hostPaths) {
+std::map<std::string, std::string> Exported(const std::vector<std::string>& hostPaths,
+                                            const std::string& conversion) {
     const fs::path folder = servicetest::TempFolder();
     std::string command = std::string(TAVILO_SOFFICE) + " -env:UserInstallation=file://" +
                           (folder / "profile").string() +
                           " --headless --invisible --norestore --nologo --convert-to " +
-                          Quoted("txt:Text (encoded):UTF8") + " --outdir " +
-                          Quoted((folder / "out").string());
+                          Quoted(conversion) + " --outdir " + Quoted((folder / "out").string());
     for (const std::string& path : hostPaths) command += " " + Quoted(path);
     command += " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
@@ -55,8 +55,9 @@ std::map<std::string, std::string> ExportedTexts(const std::vector<std::string>&
     EXPECT_EQ(pclose(pipe), 0) << output;
     std::map<std::string, std::string> texts;
     for (const std::string& path : hostPaths) {
-        const fs::path exported =
-            folder / "out" / fs::path(path).filename().replace_extension(".txt");
+        const fs::path exported = folder / "out" /
+                                  fs::path(path).filename().replace_extension(
+                                      "." + conversion.substr(0, conversion.find(':')));
         std::ifstream in(exported, std::ios::binary);
         EXPECT_TRUE(in) << "no export of " << path << ": " << output;
         texts[fs::path(path).filename().string()] =

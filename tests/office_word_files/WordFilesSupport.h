@@ -17,9 +17,11 @@ namespace wordfiles {
 std::string MakeWordFile(const win::testing::ScopedTempDrives& drives, const std::string& name,
                          const std::string& flatSource, office::FileFormat format);
 
-// The text of each file (host paths) as LibreOffice's text export writes it in UTF-8,
-// by file name. Runs a soffice of its own, with a profile of its own, and waits for it.
-std::map<std::string, std::string> ExportedTexts(const std::vector<std::string>& hostPaths);
+// Each file (host paths) as LibreOffice exports it to the given kind ("txt:Text (encoded):UTF8",
+// "html:HTML (StarWriter)"), by file name. Runs a soffice of its own, with a profile of its
+// own, and waits for it.
+std::map<std::string, std::string> Exported(const std::vector<std::string>& hostPaths,
+                                            const std::string& conversion);
 
 // A .doc file whose Word header says it is encrypted with a password: the bytes of
 // the .doc at hostPath with the encryption flags set.

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/XBridge.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
@@ -85,23 +87,25 @@ css::beans::NamedValue Named(const char* name, const Any& value) {
     return css::beans::NamedValue(Ascii(name), value);
 }
 
-// The component context of this process's side of the pipe, made once: it only needs
-// the office's type and service registries.
+// The component context of this process's side of the pipe, once LocalContext made it.
+// Kept for the life of the process: the URE cannot be taken down and set up again.
+Reference<css::uno::XComponentContext>* localContext = nullptr;
+
+// The local context, made on first use: it only needs the office's type and service
+// registries.
 Reference<css::uno::XComponentContext> LocalContext(const fs::path& folder) {
     static std::mutex mutex;
-    static Reference<css::uno::XComponentContext>* context = nullptr;
     std::lock_guard lock(mutex);
-    if (!context) {
+    if (!localContext) {
         fs::path ini = folder / "uno.ini";
         std::ofstream(ini) << "[Bootstrap]\n"
                            << "UNO_TYPES=file://" TAVILO_OFFICE_PROGRAM
                               "/types.rdb file://" TAVILO_OFFICE_PROGRAM "/types/offapi.rdb\n"
                            << "UNO_SERVICES=file://" TAVILO_OFFICE_PROGRAM "/services.rdb\n";
-        // Kept for the life of the process: the URE cannot be taken down and set up again.
-        context = new Reference<css::uno::XComponentContext>(
+        localContext = new Reference<css::uno::XComponentContext>(
             cppu::defaultBootstrap_InitialComponentContext(FileUrl(ini.string())));
     }
-    return *context;
+    return *localContext;
 }
 
 // Answers the office's questions while loading: a password is never given, and
@@ -415,6 +419,24 @@ std::vector<Reference<css::lang::XComponent>>& Graveyard() {
     return *graveyard;
 }
 
+// Ends the pipe bridges to the offices and waits for their threads. Left running, a
+// bridge's reader thread sees its office end and lets go of type descriptions while the
+// program's exit is tearing the type library down, which crashes the exit now and then.
+// Called once the offices are ended, so no thread can wait on one.
+void DisposeBridges() {
+    if (!localContext) return;
+    try {
+        Reference<css::bridge::XBridgeFactory2> factory =
+            css::bridge::BridgeFactory::create(*localContext);
+        for (const auto& bridge : factory->getExistingBridges()) {
+            Reference<css::lang::XComponent> component(bridge, UNO_QUERY);
+            if (component.is()) component->dispose();
+        }
+    } catch (const css::uno::Exception&) {
+        // Nothing more can be done while the program ends.
+    }
+}
+
 void EndEveryOffice() {
     exiting = true;
     std::lock_guard lock(LiveMutex());
@@ -422,6 +444,7 @@ void EndEveryOffice() {
         std::lock_guard stateLock(state->mutex);
         state->EndOffice();
     }
+    DisposeBridges();
 }
 
 }  // namespace

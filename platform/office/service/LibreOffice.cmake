@@ -14,12 +14,15 @@ set(TAVILO_UNO_TYPES
   com.sun.star.beans.NamedValue
   com.sun.star.beans.PropertyValue
   com.sun.star.beans.XPropertySet
+  com.sun.star.bridge.BridgeFactory
   com.sun.star.bridge.UnoUrlResolver
+  com.sun.star.bridge.XBridge
   com.sun.star.connection.NoConnectException
   com.sun.star.container.XEnumeration
   com.sun.star.container.XEnumerationAccess
   com.sun.star.container.XIndexAccess
   com.sun.star.container.XNameAccess
+  com.sun.star.container.XNameContainer
   com.sun.star.container.XNamed
   com.sun.star.uno.DeploymentException
   com.sun.star.document.MacroExecMode
@@ -62,12 +65,15 @@ set(TAVILO_UNO_TYPES
   com.sun.star.task.XInteractionHandler
   com.sun.star.task.XInteractionRequest
   com.sun.star.task.XJob
+  com.sun.star.text.TextContentAnchorType
   com.sun.star.text.XFootnote
+  com.sun.star.text.XFormField
   com.sun.star.text.XFootnotesSupplier
   com.sun.star.text.XText
   com.sun.star.text.XTextContent
   com.sun.star.text.XTextCursor
   com.sun.star.text.XTextDocument
+  com.sun.star.text.XTextFieldsSupplier
   com.sun.star.text.XTextFrame
   com.sun.star.text.XTextFramesSupplier
   com.sun.star.text.XTextRange

@@ -165,6 +165,20 @@ std::vector<Span> Characters(const Story& story, Span span) {
     return characters;
 }
 
+std::vector<Span> Paragraphs(const Story& story) {
+    std::vector<Span> paragraphs;
+    std::size_t start = 0, pos = 0;
+    for (const Run& run : story.runs) {
+        if (run.kind != RunKind::Text) {
+            paragraphs.push_back({start, pos});
+            start = pos + run.text.size();
+        }
+        pos += run.text.size();
+    }
+    if (start < pos) paragraphs.push_back({start, pos});
+    return paragraphs;
+}
+
 std::size_t SameFontEnd(const Story& story, std::size_t pos) {
     Place place = PlaceOf(story, pos);
     if (place.run == story.runs.size()) return pos;

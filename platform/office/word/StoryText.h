@@ -53,6 +53,9 @@ void SetFontName(Story& story, Span span, std::u16string_view font);
 // cell end, which is one character of two units.
 std::vector<Span> Characters(const Story& story, Span span);
 
+// The text of each paragraph of the story, its paragraph or cell end left out.
+std::vector<Span> Paragraphs(const Story& story);
+
 // The end of the stretch from pos on in which every character has the font name and
 // size of the character at pos (pos itself at the end of the story).
 std::size_t SameFontEnd(const Story& story, std::size_t pos);

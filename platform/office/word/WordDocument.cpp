@@ -86,10 +86,19 @@ std::u16string WordDocument::Name() const {
 
 void WordDocument::Save(const std::u16string& path, int format) {
     if (!save_) throw std::runtime_error("Saving needs the document service.");
+    CatchUpWithSave();
     save_(model_, path, format);
     fullName_ = path;
     changed_ = false;
-    if (saved_) Adopt(saved_());
+    // The stored runs are taken only when an edit follows: a document closed after its
+    // last save (the usual case) never pays for them.
+    savePending_ = static_cast<bool>(saved_);
+}
+
+void WordDocument::CatchUpWithSave() {
+    if (!savePending_) return;
+    savePending_ = false;
+    Adopt(saved_());
 }
 
 void WordDocument::Adopt(Document stored) {
@@ -107,6 +116,7 @@ const Story& WordDocument::StoryOf(std::string_view id) const {
 }
 
 Story& WordDocument::MutableStory(std::string_view id) {
+    CatchUpWithSave();
     Story* story = model_.Find(id);
     if (!story) throw std::out_of_range("no story " + std::string(id));
     return *story;

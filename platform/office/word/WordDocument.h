@@ -39,9 +39,9 @@ class WordDocument {
     std::u16string Name() const;
     bool Changed() const { return changed_; }
     // Stores the document at path in a Word format (-1: as opened); afterwards the
-    // document is that file and counts as unchanged, and its model is the one stored (same
-    // text, so every anchor keeps its place). std::runtime_error when it has no way to be
-    // saved.
+    // document is that file and counts as unchanged, and before its next edit its model
+    // becomes the one stored (same text, so every anchor keeps its place).
+    // std::runtime_error when it has no way to be saved.
     void Save(const std::u16string& path, int format);
 
     const Document& Model() const { return model_; }
@@ -66,6 +66,8 @@ class WordDocument {
     static std::string WithFinalMark(Document& model);
     // Takes stored as the model; stories of the model that stored lacks stay.
     void Adopt(Document stored);
+    // Adopts the document as the last save stored it, once, before the model changes.
+    void CatchUpWithSave();
     Story& MutableStory(std::string_view id);
     void MoveAnchors(std::string_view story, Span replaced, std::size_t insertedLength);
 
@@ -73,6 +75,7 @@ class WordDocument {
     std::u16string fullName_;
     Saver save_;
     Reloader saved_;
+    bool savePending_ = false;  // saved, and the stored model not yet adopted
     std::string mainStory_;
     bool changed_ = false;
     std::vector<std::weak_ptr<Anchor>> anchors_;

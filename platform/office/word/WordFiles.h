@@ -19,6 +19,13 @@ namespace office::word {
 // std::runtime_error with a message naming the path when it does not map to a file or
 // the office cannot read it as a text document (damaged, password-protected, of
 // another kind).
+// The file stays held against writers and deletion (win::DenyWriteLock) while the
+// document is open; after a SaveAs the saved file is held instead. SaveAs refuses a
+// read-only target and one another program holds.
 OpenedDocument OpenWordFile(const std::u16string& path);
+
+// Hands the file at path (a Windows drive path) to the desktop's default application
+// for its kind (xdg-open), without waiting for it. A path that does not map is ignored.
+void ShowOnDesktop(const std::u16string& path);
 
 }  // namespace office::word

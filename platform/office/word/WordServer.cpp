@@ -64,6 +64,7 @@ struct WordState {
     struct Open {
         std::shared_ptr<WordDocument> model;  // the only owner: closing ends it
         std::shared_ptr<DocumentObject> object;
+        bool fromFile = false;  // opened, not added
     };
     std::vector<Open> documents;
     std::weak_ptr<WordDocument> active;
@@ -72,6 +73,21 @@ struct WordState {
     // The selection: a live range in the active document.
     std::weak_ptr<WordDocument> selectionDocument;
     std::shared_ptr<Anchor> selection;
+
+    // Hands the document's file to the user's viewer.
+    void Show(const WordDocument& document) const {
+        if (settings.show)
+            settings.show(document.FullName());
+        else
+            ShowOnDesktop(document.FullName());
+    }
+
+    void SetVisible(bool shown) {
+        if (shown && !visible)
+            for (const Open& open : documents)
+                if (open.fromFile) Show(*open.model);
+        visible = shown;
+    }
 
     std::shared_ptr<WordDocument> ActiveDocument() const {
         auto document = active.lock();
@@ -411,6 +427,10 @@ void RangeObject::Select() {
     state_->selection = document->NewAnchor(anchor_->story, anchor_->span);
 }
 
+ole::DispatchPtr InlineShapesOf(const std::shared_ptr<ole::ServerProcess>& process,
+                                const std::shared_ptr<WordDocument>& document,
+                                const std::string& story);
+
 const ole::MemberTable& RangeObject::Members() const {
     static const ole::MemberTable table =
         ole::MembersOf<RangeObject>()
@@ -459,6 +479,10 @@ const ole::MemberTable& RangeObject::Members() const {
                      if (!self.find_) self.find_ = std::make_shared<FindSettings>();
                      return std::make_shared<FindObject>(self.Process(), self.WeakModel(),
                                                          self.find_, self.anchor_);
+                 })
+            .Get("InlineShapes",
+                 [](RangeObject& self, Call&) {
+                     return InlineShapesOf(self.Process(), self.Model(), self.anchor_->story);
                  })
             .Method("Select", [](RangeObject& self, Call&) { self.Select(); })
             .Method("Delete", [](RangeObject& self, Call& call) { return self.Delete(call); },
@@ -677,24 +701,208 @@ const ole::MemberTable& ShapeObject::Members() const {
     return table;
 }
 
-ole::DispatchPtr ShapesOf(const std::shared_ptr<ole::ServerProcess>& process,
-                          const std::shared_ptr<WordDocument>& document, StatePtr state,
-                          std::string className, StoryFilter keep) {
-    const std::weak_ptr<WordDocument> weak = document;
+// A collection of the stories that pass keep, in document order, read anew on every
+// call; make gives the object of the story of an id, and items are found by the
+// stories' names.
+ole::DispatchPtr StoriesOf(const std::shared_ptr<ole::ServerProcess>& process,
+                           const std::weak_ptr<WordDocument>& weak, std::string className,
+                           StoryFilter keep, std::function<Variant(const std::string& id)> make) {
     auto ids = [weak, keep] {
         std::vector<std::string> found;
         for (const Story& story : ole::LiveModel(weak)->Model().stories)
-            if (IsShapeStory(story) && keep(story)) found.push_back(story.id);
+            if (keep(story)) found.push_back(story.id);
         return found;
     };
     return std::make_shared<ole::ListCollection>(
         process, std::move(className),
         ole::CollectionView{
             [ids] { return static_cast<int>(ids().size()); },
-            [process, weak, state, ids](int index) -> Variant {
-                return std::make_shared<ShapeObject>(process, weak, ids()[index - 1], state);
-            },
-            {},
+            [ids, make](int index) { return make(ids()[index - 1]); },
+            [weak, ids](int index) { return ole::LiveModel(weak)->StoryOf(ids()[index - 1]).name; },
+        });
+}
+
+ole::DispatchPtr ShapesOf(const std::shared_ptr<ole::ServerProcess>& process,
+                          const std::shared_ptr<WordDocument>& document, StatePtr state,
+                          std::string className, StoryFilter keep) {
+    const std::weak_ptr<WordDocument> weak = document;
+    return StoriesOf(
+        process, weak, std::move(className),
+        [keep](const Story& story) { return IsShapeStory(story) && keep(story); },
+        [process, weak, state](const std::string& id) -> Variant {
+            return std::make_shared<ShapeObject>(process, weak, id, state);
+        });
+}
+
+// An inline shape: a picture or WordArt standing in the text as a character. Word calls
+// both pictures (3); only WordArt has a TextEffect.
+class InlineShapeObject : public ole::ModelObject<WordDocument> {
+  public:
+    InlineShapeObject(std::shared_ptr<ole::ServerProcess> process,
+                      std::weak_ptr<WordDocument> document, std::string story)
+        : ModelObject(std::move(process), std::move(document)), story_(std::move(story)) {}
+    std::string_view ClassName() const override { return "InlineShape"; }
+
+  protected:
+    const ole::MemberTable& Members() const override {
+        static const ole::MemberTable table =
+            ole::MembersOf<InlineShapeObject>()
+                .Get("Type",
+                     [](InlineShapeObject& self, Call&) {
+                         // wdInlineShapeEmbeddedOLEObject for objects, else a picture.
+                         return self.Model()->StoryOf(self.story_).shapeType == 7 ? 1 : 3;
+                     })
+                .Get("TextEffect", [](InlineShapeObject& self, Call&) -> Variant {
+                    if (self.Model()->StoryOf(self.story_).kind != StoryKind::WordArt)
+                        RaiseWord(u"This shape is not WordArt.");
+                    return std::make_shared<TextEffectObject>(self.Process(), self.WeakModel(),
+                                                              self.story_);
+                });
+        return table;
+    }
+
+  private:
+    std::string story_;
+};
+
+// The inline shapes of a story. The stand-in keeps no character for them in the text,
+// so a range gives those of its whole story.
+ole::DispatchPtr InlineShapesOf(const std::shared_ptr<ole::ServerProcess>& process,
+                                const std::shared_ptr<WordDocument>& document,
+                                const std::string& story) {
+    const std::weak_ptr<WordDocument> weak = document;
+    return StoriesOf(
+        process, weak, "InlineShapes",
+        [story](const Story& s) { return s.inlineShape && s.anchor == story; },
+        [process, weak](const std::string& id) -> Variant {
+            return std::make_shared<InlineShapeObject>(process, weak, id);
+        });
+}
+
+// --- Form fields ------------------------------------------------------------------
+
+// The Word field types of form fields.
+constexpr int kDropDownField = 83;  // wdFieldFormDropDown
+
+// One entry of a drop-down: a paragraph of the form field's story.
+class ListEntryObject : public ole::ModelObject<WordDocument> {
+  public:
+    ListEntryObject(std::shared_ptr<ole::ServerProcess> process,
+                    std::weak_ptr<WordDocument> document, std::string story, int index)
+        : ModelObject(std::move(process), std::move(document)),
+          story_(std::move(story)),
+          index_(index) {}
+    std::string_view ClassName() const override { return "ListEntry"; }
+
+  protected:
+    const ole::MemberTable& Members() const override {
+        static const ole::MemberTable table =
+            ole::MembersOf<ListEntryObject>()
+                .GetPut(
+                    "Name",
+                    [](ListEntryObject& self, Call&) {
+                        return TextOf(self.Model()->StoryOf(self.story_), self.Entry());
+                    },
+                    [](ListEntryObject& self, Call& call) {
+                        self.Model()->Replace(self.story_, self.Entry(), call.Value().ToString());
+                    })
+                .Get("Index", [](ListEntryObject& self, Call&) { return self.index_; });
+        return table;
+    }
+
+  private:
+    Span Entry() const {
+        const std::vector<Span> entries = Paragraphs(Model()->StoryOf(story_));
+        if (index_ > static_cast<int>(entries.size()))
+            RaiseWord(u"The requested member of the collection does not exist.");
+        return entries[index_ - 1];
+    }
+
+    std::string story_;
+    int index_;
+};
+
+class DropDownObject : public ole::ModelObject<WordDocument> {
+  public:
+    DropDownObject(std::shared_ptr<ole::ServerProcess> process,
+                   std::weak_ptr<WordDocument> document, std::string story)
+        : ModelObject(std::move(process), std::move(document)), story_(std::move(story)) {}
+    std::string_view ClassName() const override { return "DropDown"; }
+
+  protected:
+    const ole::MemberTable& Members() const override {
+        static const ole::MemberTable table =
+            ole::MembersOf<DropDownObject>().Get("ListEntries", [](DropDownObject& self, Call&) {
+                const auto process = self.Process();
+                const auto weak = self.WeakModel();
+                const std::string story = self.story_;
+                return std::make_shared<ole::ListCollection>(
+                    process, "ListEntries",
+                    ole::CollectionView{
+                        [weak, story] {
+                            return static_cast<int>(
+                                Paragraphs(ole::LiveModel(weak)->StoryOf(story)).size());
+                        },
+                        [process, weak, story](int index) -> Variant {
+                            return std::make_shared<ListEntryObject>(process, weak, story, index);
+                        },
+                        {},
+                    });
+            });
+        return table;
+    }
+
+  private:
+    std::string story_;
+};
+
+// A form field of the main text. Its Range is its story: the entries of a drop-down,
+// whose font is the field's in the text.
+class FormFieldObject : public ole::ModelObject<WordDocument> {
+  public:
+    FormFieldObject(std::shared_ptr<ole::ServerProcess> process,
+                    std::weak_ptr<WordDocument> document, std::string story, StatePtr state)
+        : ModelObject(std::move(process), std::move(document)),
+          story_(std::move(story)),
+          state_(std::move(state)) {}
+    std::string_view ClassName() const override { return "FormField"; }
+
+  protected:
+    const ole::MemberTable& Members() const override {
+        static const ole::MemberTable table =
+            ole::MembersOf<FormFieldObject>()
+                .Get("Type", [](FormFieldObject& self, Call&) { return self.StoryNow().fieldType; })
+                .Get("Name", [](FormFieldObject& self, Call&) { return self.StoryNow().name; })
+                .Get("DropDown",
+                     [](FormFieldObject& self, Call&) -> Variant {
+                         if (self.StoryNow().fieldType != kDropDownField)
+                             RaiseWord(u"This form field is not a drop-down form field.");
+                         return std::make_shared<DropDownObject>(self.Process(), self.WeakModel(),
+                                                                 self.story_);
+                     })
+                .Get("Range", [](FormFieldObject& self, Call&) {
+                    const auto document = self.Model();
+                    const Span whole{0, StoryLength(document->StoryOf(self.story_))};
+                    return RangeObject::Make(self.Process(), document, self.story_, whole,
+                                             self.state_);
+                });
+        return table;
+    }
+
+  private:
+    const Story& StoryNow() const { return Model()->StoryOf(story_); }
+
+    std::string story_;
+    StatePtr state_;
+};
+
+ole::DispatchPtr FormFieldsOf(const std::shared_ptr<ole::ServerProcess>& process,
+                              const std::weak_ptr<WordDocument>& weak, StatePtr state) {
+    return StoriesOf(
+        process, weak, "FormFields",
+        [](const Story& story) { return story.kind == StoryKind::FormField; },
+        [process, weak, state](const std::string& id) -> Variant {
+            return std::make_shared<FormFieldObject>(process, weak, id, state);
         });
 }
 
@@ -728,8 +936,9 @@ class HeaderFooterObject : public ole::ModelObject<WordDocument> {
                 .Get("Shapes", [](HeaderFooterObject& self, Call&) {
                     // Word gives the shapes of every header and footer of the document here.
                     return ShapesOf(
-                        self.Process(), self.Model(), self.state_, "Shapes",
-                        [](const Story& s) { return s.inHeaderFooter && s.parent.empty(); });
+                        self.Process(), self.Model(), self.state_, "Shapes", [](const Story& s) {
+                            return s.inHeaderFooter && s.parent.empty() && !s.inlineShape;
+                        });
                 });
         return table;
     }
@@ -898,12 +1107,17 @@ const ole::MemberTable& DocumentObject::Members() const {
             .Get("Shapes",
                  [](DocumentObject& self, Call&) {
                      return ShapesOf(
-                         self.Process(), self.Model(), self.State(), "Shapes",
-                         [](const Story& s) { return !s.inHeaderFooter && s.parent.empty(); });
+                         self.Process(), self.Model(), self.State(), "Shapes", [](const Story& s) {
+                             return !s.inHeaderFooter && s.parent.empty() && !s.inlineShape;
+                         });
                  })
             .Get("Sections",
                  [](DocumentObject& self, Call&) {
                      return SectionsOf(self.Process(), self.WeakModel(), self.State());
+                 })
+            .Get("FormFields",
+                 [](DocumentObject& self, Call&) {
+                     return FormFieldsOf(self.Process(), self.WeakModel(), self.State());
                  })
             .Method("UndoClear", [](DocumentObject& self, Call&) { self.Model(); })
             .Method("Activate",
@@ -924,10 +1138,11 @@ class DocumentsObject : public ole::Collection {
         return state_->documents[index - 1].model->Name();
     }
 
-    Variant Add(std::shared_ptr<WordDocument> document) {
+    Variant Add(std::shared_ptr<WordDocument> document, bool fromFile) {
         auto object = std::make_shared<DocumentObject>(Process(), document, state_);
-        state_->documents.push_back({document, object});
+        state_->documents.push_back({document, object, fromFile});
         state_->active = document;
+        if (fromFile && state_->visible) state_->Show(*document);
         return object;
     }
 
@@ -945,13 +1160,15 @@ Variant DocumentsObject::Open(const Call& call) {
     for (const WordState::Open& open : state_->documents) {
         if (SameWideText(open.model->FullName(), path)) {
             state_->active = open.model;
+            if (open.fromFile && state_->visible) state_->Show(*open.model);
             return open.object;
         }
     }
     OpenedDocument opened =
         state_->settings.open ? state_->settings.open(path) : OpenWordFile(path);
     return Add(std::make_shared<WordDocument>(std::move(opened.model), path, std::move(opened.save),
-                                              std::move(opened.saved)));
+                                              std::move(opened.saved)),
+               true);
 }
 
 const ole::MemberTable& DocumentsObject::Members() const {
@@ -964,7 +1181,7 @@ const ole::MemberTable& DocumentsObject::Members() const {
                         std::u16string name = u"Document";
                         for (const char digit : std::to_string(++self.state_->untitled))
                             name += static_cast<char16_t>(digit);
-                        return self.Add(std::make_shared<WordDocument>(Document{}, name));
+                        return self.Add(std::make_shared<WordDocument>(Document{}, name), false);
                     },
                     {0, 4});
     return table;
@@ -1042,7 +1259,7 @@ const ole::MemberTable& ApplicationObject::Members() const {
             .GetPut(
                 "Visible", [](ApplicationObject& self, Call&) { return self.state_->visible; },
                 [](ApplicationObject& self, Call& call) {
-                    self.state_->visible = call.Value().ToBool();
+                    self.state_->SetVisible(call.Value().ToBool());
                 })
             .GetPut(
                 "ScreenUpdating",

@@ -16,14 +16,20 @@
 //   AutoCorrect  ReplaceText (kept, unused)
 //   Documents    Count, Item(index or name), Open(FileName, ...), Add
 //   Document     Name, FullName, Range([Start], [End]), Content, Close([SaveChanges]),
-//                SaveAs, UndoClear, Activate, Shapes (of the main story), Sections
+//                SaveAs, UndoClear, Activate, Shapes (floating shapes of the main story),
+//                Sections, FormFields
 //   Sections     Count, Item: Section with Headers and Footers (HeadersFooters of three:
 //                1 primary, 2 first page, 3 even pages)
 //   HeaderFooter Exists, Range (a header without a story of its own shows the one of an
 //                earlier section it is linked to), Shapes (of every header and footer)
 //   Shape        Type, Name, TextFrame (TextRange), TextEffect (Text, FontName),
 //                GroupItems (groups and drawing canvases)
-//   Range        Start, End, Text, Characters, Font, Find, Select, SetRange, Delete
+//   InlineShape  Type (3 for pictures and WordArt), TextEffect (WordArt only)
+//   FormField    Type (70 text, 71 check box, 83 drop-down), Name, DropDown (drop-downs
+//                only: ListEntries, each ListEntry with Name and Index), Range (the
+//                entries; its font is the field's)
+//   Range        Start, End, Text, Characters, Font, Find, Select, SetRange, Delete,
+//                InlineShapes (of the range's whole story)
 //   Characters   Count, Item(i): one item per UTF-16 unit, a cell end "\r\a" one item
 //   Font         Name ("" when the characters' fonts differ)
 //   Selection    Start, End, Text, Font, SetRange, SelectCurrentFont
@@ -35,6 +41,9 @@
 // Documents come from the open function given at registration (documents built in
 // memory by tests); without one, from real files through the document service
 // (WordFiles.h). Each document saves through the function it was opened with.
+//
+// A visible Word shows its documents through the desktop: each file is handed to the
+// desktop's application for it (WordServerSettings::show).
 //
 // Behaviours Word's clients rely on: ranges are live (they follow edits of their
 // story); text written over characters takes the format of the first of them; closing
@@ -72,6 +81,10 @@ struct WordServerSettings {
     // Opens the document at path; what it throws fails the Open with that text.
     // Unset: OpenWordFile.
     std::function<OpenedDocument(const std::u16string& path)> open{};
+    // Shows an opened document's file to the user while Word is visible: when Visible
+    // becomes True, for every document opened from a file, and for each one opened while
+    // it is. Unset: ShowOnDesktop.
+    std::function<void(const std::u16string& path)> show{};
 };
 
 // Registers (or registers again, with new settings) the stand-in Word.

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "office/DocumentModel.h"
 
@@ -39,6 +40,15 @@ class Walk {
     std::map<std::string, std::function<void()>> afterChange;
     // The text of stories that had no runs, for text given to them.
     std::map<std::string, Reference<css::text::XText>> storyTexts;
+
+    // Runs that are values of the document rather than its text (the entries of a
+    // drop-down form field): how to read one, and how to write the pieces that stand in
+    // its place, by origin.
+    struct ValueRun {
+        std::function<std::u16string()> read;
+        std::function<void(const std::vector<office::Run>& pieces)> write;
+    };
+    std::map<std::string, ValueRun> values;
 
     // Adds the story and the runs of text to it. paragraphEnd is the text of a
     // paragraph end in this family ("\r" in text documents, "\n" in cells and shapes).

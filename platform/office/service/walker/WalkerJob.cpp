@@ -102,10 +102,28 @@ void WritePieces(const Reference<css::text::XText>& text,
     }
 }
 
+// Takes the changes of value runs (Walk::values) out of changes, each checked against
+// what the document holds now; gives the writes to make once the text has changed.
+std::vector<std::function<void()>> TakeValueChanges(Walk& walk, office::Changes& changes) {
+    std::vector<std::function<void()>> writes;
+    std::erase_if(changes.runs, [&](office::RunChange& change) {
+        auto value = walk.values.find(change.origin);
+        if (value == walk.values.end()) return false;
+        if (value->second.read() != change.oldText)
+            throw ApplyError("the value " + change.origin +
+                             " does not hold the text it was loaded with");
+        writes.push_back(
+            [write = value->second.write, pieces = std::move(change.pieces)] { write(pieces); });
+        return true;
+    });
+    return writes;
+}
+
 std::string Apply(const Reference<css::lang::XComponent>& document, std::string_view request) {
     office::Changes changes = office::ChangesFromJson(request);
     Walk walk(true);
     WalkDocument(document, walk);
+    const std::vector<std::function<void()>> valueWrites = TakeValueChanges(walk, changes);
 
     // Every change is checked before the first one is made: the document is either
     // changed as asked or not at all.
@@ -159,9 +177,10 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
     }
     for (const auto& story : touched)
         if (auto it = walk.afterChange.find(story); it != walk.afterChange.end()) it->second();
+    for (const auto& write : valueWrites) write();
 
     return office::json::Write(
-        office::json::Object{{"runs", static_cast<int>(runs.size())},
+        office::json::Object{{"runs", static_cast<int>(runs.size() + valueWrites.size())},
                              {"stories", static_cast<int>(changes.stories.size())}});
 }
 
