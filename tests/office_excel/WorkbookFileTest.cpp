@@ -137,7 +137,7 @@ const char kDrawingTables[] =
     R"(<table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">oâ</text:span></text:p></table:table-cell></table:table-row></table:table>)";
 const char kDrawingMaster[] =
     R"(<style:header><style:region-left><text:p><text:span text:style-name="T2">Thu</text:span></text:p></style:region-left></style:header>)"
-    R"(<style:footer><style:region-center><text:p><text:span text:style-name="T1">Trang</text:span></text:p></style:region-center></style:footer>)";
+    R"(<style:footer><style:region-center><text:p><text:span text:style-name="T1">Trang <text:page-number>1</text:page-number> / <text:page-count>1</text:page-count></text:span></text:p></style:region-center></style:footer>)";
 
 TEST_F(WorkbookFileTest, ShapesGroupsWordArtHeadersAndTheWholeSheetFontReachTheFile) {
     MakeWorkbook("C:\\draw.xls",
@@ -165,8 +165,10 @@ TEST_F(WorkbookFileTest, ShapesGroupsWordArtHeadersAndTheWholeSheetFontReachTheF
 
     const Variant pageSetup = sheet.Get("PageSetup");
     EXPECT_EQ(pageSetup.Get(0x3FA), Variant(u"&\".VnArial,Bold\"Thu"));
-    EXPECT_EQ(pageSetup.Get(0x3F2), Variant(u"&\".VnTime,Regular\"Trang"));
+    // Fields keep their places between the runs.
+    EXPECT_EQ(pageSetup.Get(0x3F2), Variant(u"&\".VnTime,Regular\"Trang &P / &N"));
     pageSetup.Put(0x3FA, u"&\"Times New Roman,Bold\"Thứ");
+    pageSetup.Put(0x3F2, u"&\"Times New Roman,Regular\"Trạng &P trên &N");
 
     excel_.Get("Cells").Call(0xEB);
     excel_.Get("Selection").Get(0x92).Put(0x6E, u"Times New Roman");
@@ -195,7 +197,11 @@ TEST_F(WorkbookFileTest, ShapesGroupsWordArtHeadersAndTheWholeSheetFontReachTheF
         std::string(std::istreambuf_iterator<char>(script), {}), host("C:\\out.xls").string());
     EXPECT_NE(records.find("HEADER 1 &L&\"Times New Roman,Bold\"Thứ"), std::string::npos)
         << records;
-    EXPECT_NE(records.find("FOOTER 1 &C&\".VnTime"), std::string::npos) << records;
+    EXPECT_NE(records.find("FOOTER 1 &C&\"Times New Roman,Regular\""), std::string::npos)
+        << records;
+    // The fields follow the text before them into the Unicode font.
+    EXPECT_NE(records.find("Trạng &P trên &N"), std::string::npos) << records;
+    EXPECT_EQ(records.find(".VnTime"), std::string::npos) << records;
     EXPECT_NE(records.find("NUMBER 1 1 1 Times New Roman"), std::string::npos) << records;
 }
 

@@ -48,7 +48,7 @@ std::vector<Run> RunsWithFormatChanged(const std::vector<Run>& runs, Span span,
 
 Workbook::Workbook(Document model, std::u16string fullName, Saver save)
     : model_(std::move(model)), fullName_(std::move(fullName)), save_(std::move(save)) {
-    IndexCells();
+    IndexStories();
     for (int sheet = 1; sheet <= SheetCount(); ++sheet) {
         if (!Sheet(sheet).hidden) {
             activeSheet = sheet;
@@ -57,10 +57,12 @@ Workbook::Workbook(Document model, std::u16string fullName, Saver save)
     }
 }
 
-void Workbook::IndexCells() {
+void Workbook::IndexStories() {
     cells_.clear();
+    ids_.clear();
     for (std::size_t i = 0; i < model_.stories.size(); ++i) {
         const Story& story = model_.stories[i];
+        ids_.emplace(story.id, i);
         if (story.kind == StoryKind::Cell) cells_[{story.container, story.row, story.column}] = i;
     }
 }
@@ -77,7 +79,7 @@ void Workbook::Save(const std::u16string& path) {
     // their selections stay as they are.
     stored.containers.resize(model_.containers.size());
     model_ = std::move(stored);
-    IndexCells();
+    IndexStories();
     fullName_ = path;
     changed_ = false;
 }
@@ -126,16 +128,19 @@ const Story* Workbook::HeaderFooter(int sheet, StoryKind kind, HeaderPart part) 
     return nullptr;
 }
 
+const Story* Workbook::FindStory(std::string_view id) const {
+    const auto found = ids_.find(std::string(id));
+    return found == ids_.end() ? nullptr : &model_.stories[found->second];
+}
+
 const Story& Workbook::StoryOf(std::string_view id) const {
-    const Story* story = model_.Find(id);
+    const Story* story = FindStory(id);
     if (!story) throw std::out_of_range("no story " + std::string(id));
     return *story;
 }
 
 Story& Workbook::MutableStory(std::string_view id) {
-    Story* story = model_.Find(id);
-    if (!story) throw std::out_of_range("no story " + std::string(id));
-    return *story;
+    return const_cast<Story&>(StoryOf(id));
 }
 
 void Workbook::Replace(std::string_view story, Span span, std::u16string_view text) {
@@ -162,16 +167,58 @@ void Workbook::SetCellFont(int sheet, std::u16string_view font) {
     changed_ = true;
 }
 
+namespace {
+
+// The runs cut at every field: the stretches before, between and after the fields.
+std::vector<std::vector<Run>> BetweenFields(const std::vector<Run>& runs) {
+    std::vector<std::vector<Run>> stretches(1);
+    for (const Run& run : runs) {
+        if (run.kind == RunKind::Field)
+            stretches.emplace_back();
+        else
+            stretches.back().push_back(run);
+    }
+    return stretches;
+}
+
+std::vector<std::u16string> FieldsOf(const std::vector<Run>& runs) {
+    std::vector<std::u16string> fields;
+    for (const Run& run : runs)
+        if (run.kind == RunKind::Field) fields.push_back(run.text);
+    return fields;
+}
+
+}  // namespace
+
 void Workbook::SetRuns(std::string_view story, std::vector<Run> runs) {
     Story& edited = MutableStory(story);
+    if (FieldsOf(runs) != FieldsOf(edited.runs))
+        throw std::invalid_argument("the fields of a header or footer cannot change here");
+    const auto loaded = BetweenFields(edited.runs);
+    // A story without loaded text or fields takes text as a whole.
+    const bool blank = std::none_of(edited.runs.begin(), edited.runs.end(), [](const Run& run) {
+        return !run.origin.empty() || run.kind == RunKind::Field;
+    });
+    std::size_t stretch = 0;
     std::string origin;
-    for (const Run& run : edited.runs)
-        if (run.kind == RunKind::Text && !run.origin.empty()) {
-            origin = run.origin;
-            break;
+    auto originOf = [&](std::size_t i) {
+        for (const Run& run : loaded[i])
+            if (run.kind == RunKind::Text && !run.origin.empty()) return run.origin;
+        return std::string();
+    };
+    origin = originOf(0);
+    std::vector<Run> result;
+    for (Run& run : runs) {
+        if (run.kind == RunKind::Field) {
+            origin = originOf(++stretch);
+        } else if (origin.empty() && !blank && !run.text.empty()) {
+            throw std::invalid_argument("text cannot go where the header or footer had none");
+        } else {
+            run.origin = origin;
         }
-    for (Run& run : runs) run.origin = origin;
-    edited.runs = std::move(runs);
+        result.push_back(std::move(run));
+    }
+    edited.runs = std::move(result);
     changed_ = true;
 }
 
@@ -181,7 +228,7 @@ void Workbook::Ungroup(std::string_view groupId) {
     for (Story& story : model_.stories)
         if (story.parent == group) story.parent = parent;
     std::erase_if(model_.stories, [&](const Story& story) { return story.id == group; });
-    IndexCells();
+    IndexStories();
     changed_ = true;
 }
 
