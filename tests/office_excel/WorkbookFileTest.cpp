@@ -9,6 +9,7 @@
 #include "../office_service/ServiceTestSupport.h"
 #include "ExcelTestSupport.h"
 #include "office/service/DocumentService.h"
+#include "win/Files.h"
 #include "win/testing/TempDrive.h"
 
 namespace {
@@ -203,6 +204,26 @@ TEST_F(WorkbookFileTest, ShapesGroupsWordArtHeadersAndTheWholeSheetFontReachTheF
     EXPECT_NE(records.find("Trạng &P trên &N"), std::string::npos) << records;
     EXPECT_EQ(records.find(".VnTime"), std::string::npos) << records;
     EXPECT_NE(records.find("NUMBER 1 1 1 Times New Roman"), std::string::npos) << records;
+}
+
+TEST_F(WorkbookFileTest, AnOpenWorkbookHoldsItsFileAndTheHoldMovesWithSaveAs) {
+    MakeWorkbook("C:\\in.xls", servicetest::FlatSpreadsheet(kTables, kStyles));
+    MakeWorkbook("C:\\locked.xls", servicetest::FlatSpreadsheet(kTables, kStyles));
+    ASSERT_TRUE(win::SetFileAttributes("C:\\locked.xls", win::FILE_ATTRIBUTE_READONLY));
+    const Variant book = excel_.Get("Workbooks").Call("Open", u"C:\\in.xls");
+    EXPECT_FALSE(win::DeleteFile("C:\\in.xls"));
+
+    EXPECT_EQ(ErrorOf([&] { book.Call("SaveAs", u"C:\\locked.xls", 43); }), kExcelError);
+    EXPECT_EQ(book.Get("FullName"), Variant(u"C:\\in.xls"));
+    EXPECT_FALSE(win::DeleteFile("C:\\in.xls"));
+
+    excel_.Get("Cells").Get(0xAA, 2, 2).Put("Value", u"mới");
+    book.Call("Save");  // over its own file, which it holds
+    book.Call("SaveAs", u"C:\\out.xls", 43);
+    EXPECT_TRUE(win::DeleteFile("C:\\in.xls"));
+    EXPECT_FALSE(win::DeleteFile("C:\\out.xls"));
+    excel_.Call("Quit");  // an ended Excel lets go of its files
+    EXPECT_TRUE(win::DeleteFile("C:\\out.xls"));
 }
 
 TEST_F(WorkbookFileTest, AFileThatIsNoWorkbookFailsTheOpen) {
