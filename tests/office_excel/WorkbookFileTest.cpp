@@ -25,13 +25,14 @@ const char kStyles[] =
     R"(<style:style style:name="taHidden" style:family="table"><style:table-properties table:display="false"/></style:style>)";
 
 // Sheet "Trang1": A1 two runs in two legacy fonts, B1 a number, C1 a formula giving
-// text, B2 text. Sheet "An" (hidden): A1 text.
+// text, B2 text, A3 two lines. Sheet "An" (hidden): A1 text.
 const char kTables[] =
     R"(<table:table table:name="Trang1"><table:table-column table:number-columns-repeated="3"/>)"
     R"(<table:table-row><table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">Vieät </text:span><text:span text:style-name="T2">Nam</text:span></text:p></table:table-cell>)"
     R"(<table:table-cell office:value-type="float" office:value="42"><text:p>42</text:p></table:table-cell>)"
     R"(<table:table-cell table:formula="of:=&quot;cong&quot;" office:value-type="string" office:string-value="cong"><text:p>cong</text:p></table:table-cell></table:table-row>)"
-    R"(<table:table-row><table:table-cell/><table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">chöõ</text:span></text:p></table:table-cell></table:table-row></table:table>)"
+    R"(<table:table-row><table:table-cell/><table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">chöõ</text:span></text:p></table:table-cell></table:table-row>)"
+    R"(<table:table-row><table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">doøng 1</text:span></text:p><text:p><text:span text:style-name="T1">doøng 2</text:span></text:p></table:table-cell></table:table-row></table:table>)"
     R"(<table:table table:name="An" table:style-name="taHidden"><table:table-row><table:table-cell office:value-type="string"><text:p>an</text:p></table:table-cell></table:table-row></table:table>)";
 
 class WorkbookFileTest : public win::testing::TempDriveTest {
@@ -85,8 +86,8 @@ TEST_F(WorkbookFileTest, OpensEditsAndSavesARealWorkbook) {
     // Text constants only: the number and the formula are not found.
     excel_.Get("Range", u"A1").Call("Select");
     const Variant found = excel_.Get("Selection").Call(0x19A, 2, 2);
-    EXPECT_EQ(found.Get("Count"), Variant(2));
-    EXPECT_EQ(found.Get(0x238).Get(0x76), Variant(2));
+    EXPECT_EQ(found.Get("Count"), Variant(3));
+    EXPECT_EQ(found.Get(0x238).Get(0x76), Variant(3));
 
     const Variant a1 = excel_.Get("Cells").Get(0xAA, 1, 1);
     EXPECT_EQ(a1.Get(0x25B, 1, 0).Get(0x8A), Variant(u"Vieät Nam"));
@@ -106,6 +107,7 @@ TEST_F(WorkbookFileTest, OpensEditsAndSavesARealWorkbook) {
     const Variant b2 = excel_.Get("Cells").Get(0xAA, 2, 2);
     b2.Get(0x92).Put(0x6E, u"Times New Roman");
     b2.Put(0x108, u"chữ");
+    excel_.Get("Cells").Get(0xAA, 3, 1).Put(0x108, u"dòng 1\ndòng 2");
     book.Call("SaveAs", u"C:\\out2.xls", 43);
 
     const office::Document out = ReadBack("C:\\out.xls");
@@ -124,6 +126,7 @@ TEST_F(WorkbookFileTest, OpensEditsAndSavesARealWorkbook) {
     EXPECT_EQ(CellOf(out2, 1, 1, 1)->Text(), u"Việt Nam");
     EXPECT_EQ(CellOf(out2, 1, 2, 2)->Text(), u"chữ");
     EXPECT_EQ(CellOf(out2, 1, 2, 2)->runs[0].format.font, u"Times New Roman");
+    EXPECT_EQ(CellOf(out2, 1, 3, 1)->Text(), u"dòng 1\ndòng 2");
     EXPECT_EQ(drives().readFile("C:\\in.xls"), original);
 }
 

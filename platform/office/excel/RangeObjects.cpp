@@ -277,9 +277,10 @@ class RangeObject : public ole::ModelObject<Workbook> {
         if (!story)
             ole::RaiseOle(ole::E_NOTIMPL, kSource, u"Only a cell holding text can be written.");
         try {
-            workbook->Replace(story->id, {0, word::StoryLength(*story)}, text);
+            workbook->SetCellText(story->id, text);
         } catch (const std::invalid_argument&) {
-            RaiseExcel(u"Unable to set the text of the cell");
+            ole::RaiseOle(ole::E_NOTIMPL, kSource,
+                          u"A cell's line breaks can only be kept, not added or removed.");
         }
     }
     // Typed input: a leading apostrophe marks text; a formula cannot be kept here.
