@@ -216,6 +216,13 @@ TEST_F(WorkbookFileTest, AnOpenWorkbookHoldsItsFileAndTheHoldMovesWithSaveAs) {
     const Variant book = excel_.Get("Workbooks").Call("Open", u"C:\\in.xls");
     EXPECT_FALSE(win::DeleteFile("C:\\in.xls"));
 
+    // With alerts on Excel would ask before replacing a file; off, it replaces it unless
+    // the file is read-only.
+    MakeWorkbook("C:\\old.xls", servicetest::FlatSpreadsheet(kTables, kStyles));
+    EXPECT_EQ(ErrorOf([&] { book.Call("SaveAs", u"C:\\old.xls", 43); }), kExcelError);
+    excel_.Put("DisplayAlerts", false);
+    book.Call("SaveAs", u"C:\\old.xls", 43);
+    book.Call("SaveAs", u"C:\\in.xls", 43);
     EXPECT_EQ(ErrorOf([&] { book.Call("SaveAs", u"C:\\locked.xls", 43); }), kExcelError);
     EXPECT_EQ(book.Get("FullName"), Variant(u"C:\\in.xls"));
     EXPECT_FALSE(win::DeleteFile("C:\\in.xls"));
