@@ -241,6 +241,7 @@ std::string DocumentToJson(const Document& document) {
         if (c.differentEvenPages) o["evenPages"] = true;
         if (c.chart) o["chart"] = true;
         if (!c.cellFont.empty()) o["cellFont"] = c.cellFont;
+        if (c.locked) o["locked"] = true;
         containers.push_back(std::move(o));
     }
     Array stories;
@@ -258,9 +259,10 @@ Document DocumentFromJson(std::string_view text) {
     document.family = ValueOf(kFamilies, v.Get("family").String());
     document.filter = ToAscii(v.StringOr("filter"));
     for (const Value& c : v.Get("containers").Items())
-        document.containers.push_back(Container{
-            c.StringOr("name"), c.BoolOr("hidden", false), c.BoolOr("firstPage", false),
-            c.BoolOr("evenPages", false), c.BoolOr("chart", false), c.StringOr("cellFont")});
+        document.containers.push_back(
+            Container{c.StringOr("name"), c.BoolOr("hidden", false), c.BoolOr("firstPage", false),
+                      c.BoolOr("evenPages", false), c.BoolOr("chart", false),
+                      c.StringOr("cellFont"), c.BoolOr("locked", false)});
     for (const Value& s : v.Get("stories").Items()) document.stories.push_back(StoryFromJson(s));
     return document;
 }

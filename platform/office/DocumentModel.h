@@ -102,6 +102,7 @@ struct Container {
     // A font given to every cell of a sheet since loading, numbers and formulas included
     // (their runs are not stories); empty: none.
     std::u16string cellFont{};
+    bool locked = false;  // a protected sheet: its cells, shapes and page setup refuse edits
 
     bool operator==(const Container&) const = default;
 };

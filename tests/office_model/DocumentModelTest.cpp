@@ -183,6 +183,8 @@ TEST(DocumentModelTest, SheetFontsAndDissolvedGroupsOfASpreadsheet) {
     EXPECT_EQ(changes.sheetFonts, (std::vector<SheetFontChange>{{2, u"Arial"}}));
     EXPECT_TRUE(changes.runs.empty());
     EXPECT_EQ(DocumentFromJson(DocumentToJson(edited)).containers[1].cellFont, u"Arial");
+    edited.containers[0].locked = true;
+    EXPECT_EQ(DocumentFromJson(DocumentToJson(edited)).containers, edited.containers);
 }
 
 TEST(DocumentModelTest, MalformedDocumentJsonIsRefused) {

@@ -77,6 +77,7 @@ set(TAVILO_UNO_TYPES
   com.sun.star.uno.XWeak
   com.sun.star.lang.XTypeProvider
   com.sun.star.util.XCloseable
+  com.sun.star.util.XProtectable
 )
 
 set(TAVILO_UNO_HEADERS ${CMAKE_BINARY_DIR}/uno-types)

@@ -18,6 +18,7 @@
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/util/XProtectable.hpp>
 #include <memory>
 #include <optional>
 #include <set>
@@ -207,8 +208,11 @@ void WalkSpreadsheet(const Reference<css::lang::XComponent>& document, Walk& wal
         int number = i + 1;
         bool visible = true;
         props->getPropertyValue(Ascii("IsVisible")) >>= visible;
-        walk.document.containers.push_back(office::Container{
-            ToU16(spreadsheet->getSheets()->getElementNames()[i]), !visible, false, false});
+        office::Container container{ToU16(spreadsheet->getSheets()->getElementNames()[i]), !visible,
+                                    false, false};
+        Reference<css::util::XProtectable> protection(sheet, UNO_QUERY);
+        container.locked = protection.is() && protection->isProtected();
+        walk.document.containers.push_back(std::move(container));
         AddCells(sheet, number, walk);
         Reference<css::drawing::XDrawPageSupplier> drawing(sheet, UNO_QUERY);
         if (drawing.is())
