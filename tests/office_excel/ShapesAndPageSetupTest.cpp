@@ -149,6 +149,33 @@ TEST_F(ShapesTest, AChartSheetIsInSheetsButIsNoWorksheet) {
     EXPECT_EQ(ErrorOf([&] { chart.Get("PageSetup"); }), ole::DISP_E_UNKNOWNNAME);
 }
 
+TEST_F(ShapesTest, AProtectedSheetRefusesEveryEditButIsRead) {
+    office::Document book = ShapesBook();
+    book.containers[0].locked = true;
+    book.stories.push_back(CellStory(1, 1, 1, {R(u"o", u".VnTime")}));
+    book.stories.push_back(
+        PartStory(office::StoryKind::Header, office::HeaderPart::Left, {R(u"x", u"Arial")}));
+    Open(u"C:\\locked.xls", book);
+    const Variant cell = excel_.Get("Cells").Get(kItem, 1, 1);
+    const std::function<void()> edits[] = {
+        [&] { cell.Get(0x25B, 1, 1).Put(0x8A, u"ô"); },
+        [&] { cell.Get(0x92).Put(0x6E, u"Arial"); },
+        [&] { cell.Put(0x108, u"ô"); },
+        [&] { excel_.Get("Cells").Get(0x92).Put(0x6E, u"Arial"); },
+        [&] { Shapes().Get(kItem, 2).Call(kUngroup); },
+        [&] {
+            Shapes().Get(kItem, 2).Get("GroupItems").Item(1).Get("TextEffect").Put("Text", u"a");
+        },
+        [&] { excel_.Get("ActiveSheet").Get("PageSetup").Put(0x3FA, u"y"); },
+    };
+    for (const auto& edit : edits) EXPECT_EQ(ErrorOf(edit), kExcelError);
+    EXPECT_EQ(cell.Get(0x25B, 1, 0).Get(0x8A), Variant(u"o"));
+    EXPECT_EQ(excel_.Get("ActiveSheet").Get("PageSetup").Get(0x3FA), Variant(u"x"));
+    EXPECT_EQ(Types(), (std::vector<int>{17, 6, 13}));
+    excel_.Get("ActiveWorkbook").Call("SaveAs", u"C:\\out.xls", 43);
+    EXPECT_EQ(saved_[u"C:\\out.xls"].stories, book.stories);
+}
+
 // ---- page setup ----
 
 office::Run Loaded(office::Run run, std::string origin) {

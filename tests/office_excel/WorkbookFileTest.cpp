@@ -236,6 +236,21 @@ TEST_F(WorkbookFileTest, AnOpenWorkbookHoldsItsFileAndTheHoldMovesWithSaveAs) {
     EXPECT_TRUE(win::DeleteFile("C:\\out.xls"));
 }
 
+TEST_F(WorkbookFileTest, AProtectedSheetIsReadButRefusesEdits) {
+    MakeWorkbook(
+        "C:\\locked.xls",
+        servicetest::FlatSpreadsheet(
+            R"(<table:table table:name="Khoa" table:protected="true"><table:table-row>)"
+            R"(<table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">oâ</text:span></text:p></table:table-cell></table:table-row></table:table>)",
+            kStyles));
+    excel_.Get("Workbooks").Call("Open", u"C:\\locked.xls");
+    const Variant a1 = excel_.Get("Cells").Get(0xAA, 1, 1);
+    EXPECT_EQ(a1.Get(0x25B, 1, 0).Get(0x8A), Variant(u"oâ"));
+    EXPECT_EQ(ErrorOf([&] { a1.Get(0x25B, 1, 2).Put(0x8A, u"ô"); }), kExcelError);
+    excel_.Get("Cells").Call(0xEB);
+    EXPECT_EQ(ErrorOf([&] { excel_.Get("Selection").Get(0x92).Put(0x6E, u"Arial"); }), kExcelError);
+}
+
 TEST_F(WorkbookFileTest, AFileThatIsNoWorkbookFailsTheOpen) {
     drives().writeFile("C:\\text.xls", "not a workbook at all");
     const Variant workbooks = excel_.Get("Workbooks");

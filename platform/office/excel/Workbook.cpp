@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "office/excel/ExcelObjects.h"
+
 namespace office::excel {
 
 namespace {
@@ -143,21 +145,32 @@ Story& Workbook::MutableStory(std::string_view id) {
     return const_cast<Story&>(StoryOf(id));
 }
 
+void Workbook::CheckEditable(int sheet) const {
+    if (sheet >= 1 && sheet <= SheetCount() && Sheet(sheet).locked)
+        detail::RaiseExcel(u"The cell or object is protected and therefore read-only.");
+}
+
+Story& Workbook::EditableStory(std::string_view id) {
+    Story& story = MutableStory(id);
+    CheckEditable(story.container);
+    return story;
+}
+
 void Workbook::Replace(std::string_view story, Span span, std::u16string_view text) {
-    word::ReplaceText(MutableStory(story), span, text);
+    word::ReplaceText(EditableStory(story), span, text);
     changed_ = true;
 }
 
 void Workbook::ChangeFormat(std::string_view story, Span span,
                             const std::function<void(CharFormat&)>& change) {
+    Story& edited = EditableStory(story);
     if (span.start == span.end) return;
-    Story& edited = MutableStory(story);
     edited.runs = RunsWithFormatChanged(edited.runs, span, change);
     changed_ = true;
 }
 
 void Workbook::SetCellText(std::string_view id, std::u16string_view text) {
-    Story& story = MutableStory(id);
+    Story& story = EditableStory(id);
     std::vector<Span> paragraphs;
     std::size_t pos = 0, start = 0;
     for (const Run& run : story.runs) {
@@ -185,6 +198,7 @@ void Workbook::SetCellText(std::string_view id, std::u16string_view text) {
 
 void Workbook::SetCellFont(int sheet, std::u16string_view font) {
     Sheet(sheet);
+    CheckEditable(sheet);
     model_.containers[sheet - 1].cellFont = font;
     for (const CellAddress& cell : TextCells(sheet)) {
         Story& story = model_.stories[cells_.at({sheet, cell.row, cell.column})];
@@ -218,7 +232,7 @@ std::vector<std::u16string> FieldsOf(const std::vector<Run>& runs) {
 }  // namespace
 
 void Workbook::SetRuns(std::string_view story, std::vector<Run> runs) {
-    Story& edited = MutableStory(story);
+    Story& edited = EditableStory(story);
     if (FieldsOf(runs) != FieldsOf(edited.runs))
         throw std::invalid_argument("the fields of a header or footer cannot change here");
     const auto loaded = BetweenFields(edited.runs);
@@ -251,7 +265,7 @@ void Workbook::SetRuns(std::string_view story, std::vector<Run> runs) {
 
 void Workbook::Ungroup(std::string_view groupId) {
     const std::string group(groupId);  // the story holding the id goes
-    const std::string parent = StoryOf(group).parent;
+    const std::string parent = EditableStory(group).parent;
     for (Story& story : model_.stories)
         if (story.parent == group) story.parent = parent;
     std::erase_if(model_.stories, [&](const Story& story) { return story.id == group; });

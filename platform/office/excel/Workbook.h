@@ -71,7 +71,7 @@ class Workbook {
     // The story of a page-setup header or footer part (kind Header or Footer), or nullptr.
     const Story* HeaderFooter(int sheet, StoryKind kind, HeaderPart part) const;
 
-    // Edits of a story.
+    // Edits. On a protected sheet every edit raises Excel's error instead.
     void Replace(std::string_view story, Span span, std::u16string_view text);
     void ChangeFormat(std::string_view story, Span span,
                       const std::function<void(CharFormat&)>& change);
@@ -95,6 +95,8 @@ class Workbook {
     SheetSelection& Selection(int sheet) { return selections_[sheet]; }
 
   private:
+    void CheckEditable(int sheet) const;
+    Story& EditableStory(std::string_view id);
     const Story* FindStory(std::string_view id) const;
     Story& MutableStory(std::string_view id);
     // Indexes the stories by id and the cells by address; after any change of the
