@@ -160,6 +160,7 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
     }
     for (const auto& story : touched)
         if (auto it = walk.afterChange.find(story); it != walk.afterChange.end()) it->second();
+    // Last: the steps above still reach the shapes of the groups as the walk found them.
     ApplyUngroups(document, changes.ungrouped);
 
     return office::json::Write(
