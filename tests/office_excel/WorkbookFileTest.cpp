@@ -251,6 +251,20 @@ TEST_F(WorkbookFileTest, AProtectedSheetIsReadButRefusesEdits) {
     EXPECT_EQ(ErrorOf([&] { excel_.Get("Selection").Get(0x92).Put(0x6E, u"Arial"); }), kExcelError);
 }
 
+TEST_F(WorkbookFileTest, AShownCommentIsACommentShapeAndKeepsItsText) {
+    MakeWorkbook(
+        "C:\\note.xls",
+        servicetest::FlatSpreadsheet(
+            R"(<table:table table:name="Ghi"><table:table-row>)"
+            R"(<table:table-cell office:value-type="string"><office:annotation office:display="true"><text:p>ghi chu</text:p></office:annotation><text:p>o</text:p></table:table-cell>)"
+            R"(<table:table-cell office:value-type="string"><office:annotation><text:p>an</text:p></office:annotation><text:p>p</text:p></table:table-cell></table:table-row></table:table>)",
+            kStyles));
+    excel_.Get("Workbooks").Call("Open", u"C:\\note.xls");
+    const Variant shapes = excel_.Get("ActiveSheet").Get("Shapes");
+    ASSERT_EQ(shapes.Get(0x76), Variant(1));
+    EXPECT_EQ(shapes.Get(0xAA, 1).Get(0x6C), Variant(4));
+}
+
 TEST_F(WorkbookFileTest, AFileThatIsNoWorkbookFailsTheOpen) {
     drives().writeFile("C:\\text.xls", "not a workbook at all");
     const Variant workbooks = excel_.Get("Workbooks");

@@ -52,8 +52,9 @@
 // Font) reaches numbers and formulas too. A drawing object's text is read and written at most 255
 // characters at a time; a header or a footer (its three parts with their section codes) holds at
 // most 255 characters, and a longer text raises. Ungroup puts the members in the group's place; the
-// group's objects are then deleted. A chart sheet is in Sheets only. Ending the pseudo-process
-// disconnects every object.
+// group's objects are then deleted. A chart sheet is in Sheets only; a comment shown on
+// a sheet is among its Shapes with type 4. A protected sheet is read as usual and
+// refuses every edit. Ending the pseudo-process disconnects every object.
 #pragma once
 
 #include <functional>

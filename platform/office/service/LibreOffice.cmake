@@ -50,6 +50,9 @@ set(TAVILO_UNO_TYPES
   com.sun.star.sheet.XCellAddressable
   com.sun.star.sheet.XCellRangesQuery
   com.sun.star.sheet.XHeaderFooterContent
+  com.sun.star.sheet.XSheetAnnotation
+  com.sun.star.sheet.XSheetAnnotationShapeSupplier
+  com.sun.star.sheet.XSheetAnnotationsSupplier
   com.sun.star.sheet.XSheetCellRanges
   com.sun.star.sheet.XSpreadsheet
   com.sun.star.sheet.XSpreadsheetDocument

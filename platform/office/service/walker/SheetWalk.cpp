@@ -14,6 +14,9 @@
 #include <com/sun/star/sheet/XCellAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XHeaderFooterContent.hpp>
+#include <com/sun/star/sheet/XSheetAnnotation.hpp>
+#include <com/sun/star/sheet/XSheetAnnotationShapeSupplier.hpp>
+#include <com/sun/star/sheet/XSheetAnnotationsSupplier.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
@@ -130,6 +133,31 @@ Reference<css::text::XText> PartText(const Reference<css::sheet::XHeaderFooterCo
     return content->getRightText();
 }
 
+// A comment shown on the sheet is a shape of its draw page; it is Excel's comment shape
+// (type 4), not a text shape. Hidden comments have no shape there.
+void MarkComments(const Reference<css::sheet::XSpreadsheet>& sheet,
+                  const Reference<css::drawing::XShapes>& page, const std::string& prefix,
+                  Walk& walk) {
+    Reference<css::sheet::XSheetAnnotationsSupplier> supplier(sheet, UNO_QUERY);
+    if (!supplier.is() || !page.is()) return;
+    Reference<css::container::XIndexAccess> annotations(supplier->getAnnotations(), UNO_QUERY);
+    if (!annotations.is()) return;
+    std::vector<Reference<css::uno::XInterface>> shown;
+    for (sal_Int32 i = 0; i < annotations->getCount(); ++i) {
+        Reference<css::sheet::XSheetAnnotation> note(annotations->getByIndex(i), UNO_QUERY);
+        Reference<css::sheet::XSheetAnnotationShapeSupplier> shape(note, UNO_QUERY);
+        if (note.is() && shape.is() && note->getIsVisible())
+            shown.emplace_back(shape->getAnnotationShape(), UNO_QUERY);
+    }
+    if (shown.empty()) return;
+    for (sal_Int32 i = 0; i < page->getCount(); ++i) {
+        Reference<css::uno::XInterface> shape(page->getByIndex(i), UNO_QUERY);
+        if (std::find(shown.begin(), shown.end(), shape) == shown.end()) continue;
+        if (office::Story* story = walk.document.Find(prefix + std::to_string(i)))
+            story->shapeType = 4;
+    }
+}
+
 void AddPageSetupTexts(const Reference<css::lang::XComponent>& document,
                        const Reference<css::beans::XPropertySet>& sheet, int sheetNumber,
                        Walk& walk) {
@@ -215,9 +243,12 @@ void WalkSpreadsheet(const Reference<css::lang::XComponent>& document, Walk& wal
         walk.document.containers.push_back(std::move(container));
         AddCells(sheet, number, walk);
         Reference<css::drawing::XDrawPageSupplier> drawing(sheet, UNO_QUERY);
-        if (drawing.is())
-            walk.AddShapes(Reference<css::drawing::XShapes>(drawing->getDrawPage(), UNO_QUERY),
-                           number, "shape." + std::to_string(number) + ".", {});
+        if (drawing.is()) {
+            Reference<css::drawing::XShapes> page(drawing->getDrawPage(), UNO_QUERY);
+            const std::string prefix = "shape." + std::to_string(number) + ".";
+            walk.AddShapes(page, number, prefix, {});
+            MarkComments(sheet, page, prefix, walk);
+        }
         AddPageSetupTexts(document, props, number, walk);
     }
 }
