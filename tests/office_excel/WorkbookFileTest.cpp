@@ -130,13 +130,14 @@ TEST_F(WorkbookFileTest, OpensEditsAndSavesARealWorkbook) {
     EXPECT_EQ(drives().readFile("C:\\in.xls"), original);
 }
 
-// Sheet "Trang1" with a number, a text box, a group of a shape and a WordArt, and a
-// header and footer in legacy fonts.
+// Sheet "Trang1" with a number, a text box, a group holding a group of a shape and a
+// WordArt, and a header and footer in legacy fonts.
 const char kDrawingTables[] =
     R"(<table:table table:name="Trang1"><table:shapes>)"
     R"(<draw:custom-shape draw:name="Hop" svg:x="1cm" svg:y="3cm" svg:width="4cm" svg:height="2cm"><text:p><text:span text:style-name="T1">Hoäp</text:span></text:p><draw:enhanced-geometry draw:type="rectangle"/></draw:custom-shape>)"
-    R"(<draw:g><draw:custom-shape svg:x="1cm" svg:y="6cm" svg:width="4cm" svg:height="2cm"><text:p><text:span text:style-name="T1">nhoùm</text:span></text:p><draw:enhanced-geometry draw:type="rectangle"/></draw:custom-shape>)"
+    R"(<draw:g><draw:g><draw:custom-shape svg:x="1cm" svg:y="6cm" svg:width="4cm" svg:height="2cm"><text:p><text:span text:style-name="T1">nhoùm</text:span></text:p><draw:enhanced-geometry draw:type="rectangle"/></draw:custom-shape>)"
     R"(<draw:custom-shape draw:style-name="gr1" svg:x="6cm" svg:y="6cm" svg:width="6cm" svg:height="2cm"><text:p><text:span text:style-name="T1">Chöõ</text:span></text:p><draw:enhanced-geometry draw:type="fontwork-plain-text" draw:text-path="true" draw:text-path-mode="shape" draw:text-path-scale="shape"/></draw:custom-shape></draw:g>)"
+    R"(<draw:custom-shape svg:x="1cm" svg:y="9cm" svg:width="2cm" svg:height="1cm"><draw:enhanced-geometry draw:type="ellipse"/></draw:custom-shape></draw:g>)"
     R"(</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell>)"
     R"(<table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">oâ</text:span></text:p></table:table-cell></table:table-row></table:table>)";
 const char kDrawingMaster[] =
@@ -155,8 +156,11 @@ TEST_F(WorkbookFileTest, ShapesGroupsWordArtHeadersAndTheWholeSheetFontReachTheF
         types.push_back(shapes.Get(0xAA, i).Get(0x6C).ToInt32());
     ASSERT_EQ(types, (std::vector<int>{1, 6})) << office::DocumentToJson(ReadBack("C:\\draw.xls"));
 
+    // A group inside a group: the outer one first, then the one that comes to light.
     shapes.Get(0xAA, 2).Call(0xF4);
-    ASSERT_EQ(shapes.Get(0x76), Variant(3));
+    ASSERT_EQ(shapes.Get(0xAA, 2).Get(0x6C), Variant(6));
+    shapes.Get(0xAA, 2).Call(0xF4);
+    ASSERT_EQ(shapes.Get(0x76), Variant(4));
     shapes.Get(0xAA, 1).Call(0xEB, Variant::Missing());
     excel_.Get("Selection").Get("Characters", 1, 0).Get("Font").Put("Name", u"Times New Roman");
     excel_.Get("Selection").Get("Characters", 2, 2).Put("Text", u"ộ");
@@ -184,7 +188,7 @@ TEST_F(WorkbookFileTest, ShapesGroupsWordArtHeadersAndTheWholeSheetFontReachTheF
     for (const auto& story : out.stories) {
         if (story.kind == office::StoryKind::Shape && story.shapeType == 6) ++groups;
         if ((story.kind == office::StoryKind::Shape || story.kind == office::StoryKind::WordArt) &&
-            !story.runs.empty())
+            !story.Text().empty())
             shapesOut[story.Text()] = {story.shapeType, story.runs[0].format.font};
     }
     EXPECT_EQ(groups, 0);

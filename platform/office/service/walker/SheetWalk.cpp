@@ -22,6 +22,7 @@
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/util/XProtectable.hpp>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <set>
@@ -294,14 +295,41 @@ void ApplySheetFonts(const Reference<css::lang::XComponent>& document,
     }
 }
 
+namespace {
+
+// Where a shape of the walk is after a group was dissolved: the group's members take its
+// place in order, and the shapes after it at its level move on by the members it had
+// beyond one.
+struct Dissolved {
+    std::vector<int> path;
+    int members = 0;
+};
+
+std::vector<int> PathAfter(std::vector<int> path, const Dissolved& group) {
+    const std::size_t level = group.path.size() - 1;
+    if (path.size() <= level ||
+        !std::equal(group.path.begin(), group.path.begin() + level, path.begin()))
+        return path;
+    const int at = group.path[level];
+    if (path[level] == at && path.size() > level + 1) {
+        path[level] = at + path[level + 1];  // a member of the group
+        path.erase(path.begin() + static_cast<std::ptrdiff_t>(level) + 1);
+    } else if (path[level] > at) {
+        path[level] += group.members - 1;
+    }
+    return path;
+}
+
+}  // namespace
+
 void ApplyUngroups(const Reference<css::lang::XComponent>& document,
                    const std::vector<std::string>& groups) {
-    // Every group is found before the first one goes: dissolving one moves the indices
-    // of the shapes after it. Outer groups come first, so each is on its page when
-    // its turn comes.
-    std::vector<std::pair<int, Reference<css::drawing::XShapeGroup>>> found;
+    // Outer groups come first, so each group is on its page or in a group still there
+    // when its turn comes; each is found where the groups dissolved before it put it.
+    std::vector<Dissolved> done;
     for (const std::string& id : groups) {
-        const std::vector<int> path = ShapePath(id);
+        std::vector<int> path = ShapePath(id);
+        for (const Dissolved& before : done) path = PathAfter(std::move(path), before);
         Reference<css::drawing::XShapes> shapes(DrawPage(document, path[0]), UNO_QUERY_THROW);
         Reference<css::uno::XInterface> shape;
         for (std::size_t i = 1; i < path.size(); ++i) {
@@ -309,12 +337,13 @@ void ApplyUngroups(const Reference<css::lang::XComponent>& document,
             shapes.set(shape, UNO_QUERY);
         }
         Reference<css::drawing::XShapeGroup> group(shape, UNO_QUERY);
-        if (!group.is()) throw std::runtime_error("the shape " + id + " is not a group");
-        found.emplace_back(path[0], group);
-    }
-    for (const auto& [sheet, group] : found)
-        Reference<css::drawing::XShapeGrouper>(DrawPage(document, sheet), UNO_QUERY_THROW)
+        if (!group.is() || !shapes.is())
+            throw std::runtime_error("the shape " + id + " is not a group");
+        const int members = shapes->getCount();
+        Reference<css::drawing::XShapeGrouper>(DrawPage(document, path[0]), UNO_QUERY_THROW)
             ->ungroup(group);
+        done.push_back({path, members});
+    }
 }
 
 }  // namespace walker
