@@ -76,11 +76,9 @@ std::u16string Workbook::Name() const {
 
 void Workbook::Save(const std::u16string& path) {
     if (!save_) throw std::runtime_error("Saving needs the document service.");
-    Document stored = save_(model_, path);
-    // The stored file's walk numbers its stories as the office sees them now; sheets and
-    // their selections stay as they are.
-    stored.containers.resize(model_.containers.size());
-    model_ = std::move(stored);
+    // The stored file's walk numbers its stories as the office sees them now (a group
+    // dissolved, a run split); the sheets and their selections stay as they are.
+    model_ = save_(model_, path);
     IndexStories();
     fullName_ = path;
     changed_ = false;
