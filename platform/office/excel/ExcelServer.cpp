@@ -7,6 +7,7 @@
 #include "office/excel/ExcelObjects.h"
 #include "office/state/InstanceState.h"
 #include "win/CodePage.h"
+#include "win/Files.h"
 
 namespace office::excel {
 
@@ -116,8 +117,11 @@ void WorkbookObject::SaveAs(const Call& call) {
         if (format != kExcel9795 && format != kWorkbookNormal)
             RaiseExcel(u"This file format is not available here.");
     }
-    if (readOnly_ && SameWideText(path, workbook->FullName()))
-        RaiseExcel(u"The workbook is read-only: save it under another name.");
+    const bool own = SameWideText(path, workbook->FullName());
+    if (readOnly_ && own) RaiseExcel(u"The workbook is read-only: save it under another name.");
+    // Excel would ask whether to replace the file; with alerts off it replaces it.
+    if (!own && State()->displayAlerts && win::FileExists(win::WideToUtf8(path)))
+        RaiseExcel(u"Saving over an existing file would ask whether to replace it.");
     SaveWorkbook(*workbook, path);
     readOnly_ = false;
 }
@@ -237,6 +241,13 @@ class ApplicationObject : public ole::DispatchObject {
 
   private:
     std::shared_ptr<Workbook> Active() const { return state_->ActiveWorkbook(); }
+    // The active workbook, whose active sheet must have cells.
+    std::shared_ptr<Workbook> ActiveWorksheet() const {
+        auto workbook = Active();
+        if (workbook->Sheet(workbook->activeSheet).chart)
+            RaiseExcel(u"The active sheet is a chart: it has no cells.");
+        return workbook;
+    }
 
     StatePtr state_;
     std::shared_ptr<WorkbooksObject> workbooks_;
@@ -280,7 +291,7 @@ const ole::MemberTable& ApplicationObject::Members() const {
                  })
             .Get("ActiveCell",
                  [](ApplicationObject& self, Call&) {
-                     const auto workbook = self.Active();
+                     const auto workbook = self.ActiveWorksheet();
                      const int sheet = workbook->activeSheet;
                      const CellAddress cell = workbook->Selection(sheet).active;
                      return detail::MakeRange(self.Process(), workbook, sheet,
@@ -288,17 +299,17 @@ const ole::MemberTable& ApplicationObject::Members() const {
                  })
             .Get("Selection",
                  [](ApplicationObject& self, Call&) {
-                     return detail::SelectionOf(self.Process(), self.Active());
+                     return detail::SelectionOf(self.Process(), self.ActiveWorksheet());
                  })
             .Get("Cells",
                  [](ApplicationObject& self, Call&) {
-                     const auto workbook = self.Active();
+                     const auto workbook = self.ActiveWorksheet();
                      return detail::MakeRange(self.Process(), workbook, workbook->activeSheet,
                                               {kWholeSheet});
                  })
             .GetOrCall("Range",
                        [](ApplicationObject& self, Call& call) {
-                           const auto workbook = self.Active();
+                           const auto workbook = self.ActiveWorksheet();
                            return detail::SheetRange(self.Process(), workbook,
                                                      workbook->activeSheet, call);
                        },

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "office/excel/ExcelObjects.h"
+
 namespace office::excel {
 
 namespace {
@@ -48,7 +50,7 @@ std::vector<Run> RunsWithFormatChanged(const std::vector<Run>& runs, Span span,
 
 Workbook::Workbook(Document model, std::u16string fullName, Saver save)
     : model_(std::move(model)), fullName_(std::move(fullName)), save_(std::move(save)) {
-    IndexCells();
+    IndexStories();
     for (int sheet = 1; sheet <= SheetCount(); ++sheet) {
         if (!Sheet(sheet).hidden) {
             activeSheet = sheet;
@@ -57,10 +59,12 @@ Workbook::Workbook(Document model, std::u16string fullName, Saver save)
     }
 }
 
-void Workbook::IndexCells() {
+void Workbook::IndexStories() {
     cells_.clear();
+    ids_.clear();
     for (std::size_t i = 0; i < model_.stories.size(); ++i) {
         const Story& story = model_.stories[i];
+        ids_.emplace(story.id, i);
         if (story.kind == StoryKind::Cell) cells_[{story.container, story.row, story.column}] = i;
     }
 }
@@ -72,12 +76,10 @@ std::u16string Workbook::Name() const {
 
 void Workbook::Save(const std::u16string& path) {
     if (!save_) throw std::runtime_error("Saving needs the document service.");
-    Document stored = save_(model_, path);
-    // The stored file's walk numbers its stories as the office sees them now; sheets and
-    // their selections stay as they are.
-    stored.containers.resize(model_.containers.size());
-    model_ = std::move(stored);
-    IndexCells();
+    // The stored file's walk numbers its stories as the office sees them now (a group
+    // dissolved, a run split); the sheets and their selections stay as they are.
+    model_ = save_(model_, path);
+    IndexStories();
     fullName_ = path;
     changed_ = false;
 }
@@ -111,28 +113,161 @@ std::optional<Area> Workbook::UsedArea(int sheet) const {
     return used;
 }
 
+std::vector<std::string> Workbook::Shapes(int sheet, std::string_view parent) const {
+    std::vector<std::string> ids;
+    for (const Story& story : model_.stories)
+        if ((story.kind == StoryKind::Shape || story.kind == StoryKind::WordArt) &&
+            story.container == sheet && story.parent == parent)
+            ids.push_back(story.id);
+    return ids;
+}
+
+const Story* Workbook::HeaderFooter(int sheet, StoryKind kind, HeaderPart part) const {
+    for (const Story& story : model_.stories)
+        if (story.kind == kind && story.container == sheet && story.part == part) return &story;
+    return nullptr;
+}
+
+const Story* Workbook::FindStory(std::string_view id) const {
+    const auto found = ids_.find(std::string(id));
+    return found == ids_.end() ? nullptr : &model_.stories[found->second];
+}
+
 const Story& Workbook::StoryOf(std::string_view id) const {
-    const Story* story = model_.Find(id);
+    const Story* story = FindStory(id);
     if (!story) throw std::out_of_range("no story " + std::string(id));
     return *story;
 }
 
 Story& Workbook::MutableStory(std::string_view id) {
-    Story* story = model_.Find(id);
-    if (!story) throw std::out_of_range("no story " + std::string(id));
-    return *story;
+    return const_cast<Story&>(StoryOf(id));
+}
+
+void Workbook::CheckEditable(int sheet) const {
+    if (sheet >= 1 && sheet <= SheetCount() && Sheet(sheet).locked)
+        detail::RaiseExcel(u"The cell or object is protected and therefore read-only.");
+}
+
+Story& Workbook::EditableStory(std::string_view id) {
+    Story& story = MutableStory(id);
+    CheckEditable(story.container);
+    return story;
 }
 
 void Workbook::Replace(std::string_view story, Span span, std::u16string_view text) {
-    word::ReplaceText(MutableStory(story), span, text);
+    word::ReplaceText(EditableStory(story), span, text);
     changed_ = true;
 }
 
 void Workbook::ChangeFormat(std::string_view story, Span span,
                             const std::function<void(CharFormat&)>& change) {
+    Story& edited = EditableStory(story);
     if (span.start == span.end) return;
-    Story& edited = MutableStory(story);
     edited.runs = RunsWithFormatChanged(edited.runs, span, change);
+    changed_ = true;
+}
+
+void Workbook::SetCellText(std::string_view id, std::u16string_view text) {
+    Story& story = EditableStory(id);
+    std::vector<Span> paragraphs;
+    std::size_t pos = 0, start = 0;
+    for (const Run& run : story.runs) {
+        if (run.kind != RunKind::Text) {
+            paragraphs.push_back({start, pos});
+            start = pos + run.text.size();
+        }
+        pos += run.text.size();
+    }
+    paragraphs.push_back({start, pos});
+    std::vector<std::u16string_view> lines;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = text.find(u'\n', from);
+        lines.push_back(text.substr(from, end == std::u16string_view::npos ? end : end - from));
+        if (end == std::u16string_view::npos) break;
+        from = end + 1;
+    }
+    if (lines.size() != paragraphs.size())
+        throw std::invalid_argument("the lines of the text do not match the cell's paragraphs");
+    // From the last paragraph to the first, so the places of the earlier ones hold.
+    for (std::size_t i = paragraphs.size(); i-- > 0;)
+        word::ReplaceText(story, paragraphs[i], lines[i]);
+    changed_ = true;
+}
+
+void Workbook::SetCellFont(int sheet, std::u16string_view font) {
+    Sheet(sheet);
+    CheckEditable(sheet);
+    model_.containers[sheet - 1].cellFont = font;
+    for (const CellAddress& cell : TextCells(sheet)) {
+        Story& story = model_.stories[cells_.at({sheet, cell.row, cell.column})];
+        story.runs = RunsWithFormatChanged(story.runs, {0, word::StoryLength(story)},
+                                           [&](CharFormat& format) { format.font = font; });
+    }
+    changed_ = true;
+}
+
+namespace {
+
+// The runs cut at every field: the stretches before, between and after the fields.
+std::vector<std::vector<Run>> BetweenFields(const std::vector<Run>& runs) {
+    std::vector<std::vector<Run>> stretches(1);
+    for (const Run& run : runs) {
+        if (run.kind == RunKind::Field)
+            stretches.emplace_back();
+        else
+            stretches.back().push_back(run);
+    }
+    return stretches;
+}
+
+std::vector<std::u16string> FieldsOf(const std::vector<Run>& runs) {
+    std::vector<std::u16string> fields;
+    for (const Run& run : runs)
+        if (run.kind == RunKind::Field) fields.push_back(run.text);
+    return fields;
+}
+
+}  // namespace
+
+void Workbook::SetRuns(std::string_view story, std::vector<Run> runs) {
+    Story& edited = EditableStory(story);
+    if (FieldsOf(runs) != FieldsOf(edited.runs))
+        throw std::invalid_argument("the fields of a header or footer cannot change here");
+    const auto loaded = BetweenFields(edited.runs);
+    // A story without loaded text or fields takes text as a whole.
+    const bool blank = std::none_of(edited.runs.begin(), edited.runs.end(), [](const Run& run) {
+        return !run.origin.empty() || run.kind == RunKind::Field;
+    });
+    std::size_t stretch = 0;
+    std::string origin;
+    auto originOf = [&](std::size_t i) {
+        for (const Run& run : loaded[i])
+            if (run.kind == RunKind::Text && !run.origin.empty()) return run.origin;
+        return std::string();
+    };
+    origin = originOf(0);
+    std::vector<Run> result;
+    for (Run& run : runs) {
+        if (run.kind == RunKind::Field) {
+            origin = originOf(++stretch);
+        } else if (origin.empty() && !blank && !run.text.empty()) {
+            throw std::invalid_argument("text cannot go where the header or footer had none");
+        } else {
+            run.origin = origin;
+        }
+        result.push_back(std::move(run));
+    }
+    edited.runs = std::move(result);
+    changed_ = true;
+}
+
+void Workbook::Ungroup(std::string_view groupId) {
+    const std::string group(groupId);  // the story holding the id goes
+    const std::string parent = EditableStory(group).parent;
+    for (Story& story : model_.stories)
+        if (story.parent == group) story.parent = parent;
+    std::erase_if(model_.stories, [&](const Story& story) { return story.id == group; });
+    IndexStories();
     changed_ = true;
 }
 

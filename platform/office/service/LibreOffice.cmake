@@ -33,6 +33,8 @@ set(TAVILO_UNO_TYPES
   com.sun.star.drawing.XDrawPagesSupplier
   com.sun.star.drawing.XShape
   com.sun.star.drawing.XShapeDescriptor
+  com.sun.star.drawing.XShapeGroup
+  com.sun.star.drawing.XShapeGrouper
   com.sun.star.drawing.XShapes
   com.sun.star.frame.Desktop
   com.sun.star.frame.XComponentLoader
@@ -51,6 +53,9 @@ set(TAVILO_UNO_TYPES
   com.sun.star.sheet.XCellAddressable
   com.sun.star.sheet.XCellRangesQuery
   com.sun.star.sheet.XHeaderFooterContent
+  com.sun.star.sheet.XSheetAnnotation
+  com.sun.star.sheet.XSheetAnnotationShapeSupplier
+  com.sun.star.sheet.XSheetAnnotationsSupplier
   com.sun.star.sheet.XSheetCellRanges
   com.sun.star.sheet.XSpreadsheet
   com.sun.star.sheet.XSpreadsheetDocument
@@ -83,6 +88,7 @@ set(TAVILO_UNO_TYPES
   com.sun.star.uno.XWeak
   com.sun.star.lang.XTypeProvider
   com.sun.star.util.XCloseable
+  com.sun.star.util.XProtectable
 )
 
 set(TAVILO_UNO_HEADERS ${CMAKE_BINARY_DIR}/uno-types)

@@ -7,14 +7,26 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
+#include <com/sun/star/drawing/XShapeGroup.hpp>
+#include <com/sun/star/drawing/XShapeGrouper.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XHeaderFooterContent.hpp>
+#include <com/sun/star/sheet/XSheetAnnotation.hpp>
+#include <com/sun/star/sheet/XSheetAnnotationShapeSupplier.hpp>
+#include <com/sun/star/sheet/XSheetAnnotationsSupplier.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/util/XProtectable.hpp>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
 
 #include "office/service/walker/Walk.h"
 
@@ -55,6 +67,98 @@ void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber,
               });
 }
 
+// The code a spreadsheet header or footer string gives a field: "&P" for the page
+// number, "&N" the page count, "&D" the date, "&T" the time, "&F" the file name, "&A"
+// the sheet name; empty for any other.
+std::u16string HeaderFieldCode(const Reference<css::beans::XPropertySet>& portion) {
+    OUString type;
+    portion->getPropertyValue(Ascii("TextPortionType")) >>= type;
+    if (type != "TextField") return {};
+    Reference<css::lang::XServiceInfo> field(portion->getPropertyValue(Ascii("TextField")),
+                                             UNO_QUERY);
+    if (!field.is()) return {};
+    const std::pair<const char*, const char16_t*> codes[] = {
+        {"com.sun.star.text.TextField.PageNumber", u"&P"},
+        {"com.sun.star.text.TextField.PageCount", u"&N"},
+        {"com.sun.star.text.TextField.Date", u"&D"},
+        {"com.sun.star.text.TextField.Time", u"&T"},
+        {"com.sun.star.text.TextField.FileName", u"&F"},
+        {"com.sun.star.text.TextField.SheetName", u"&A"},
+    };
+    for (const auto& [service, code] : codes)
+        if (field->supportsService(Ascii(service))) return code;
+    return {};
+}
+
+// In a header or footer string a format code applies to everything after it, fields
+// included: once the text of a part was rewritten, each field takes the format of the
+// text before it (of the text after it at the start of a paragraph).
+void FieldsTakeTheFormatOfTheirText(const Reference<css::text::XText>& text) {
+    Reference<css::container::XEnumerationAccess> access(text, UNO_QUERY);
+    if (!access.is()) return;
+    // Everything is listed first: changing a portion may end an enumeration under way.
+    std::vector<Reference<css::container::XEnumerationAccess>> paragraphs;
+    Reference<css::container::XEnumeration> eachParagraph = access->createEnumeration();
+    while (eachParagraph->hasMoreElements())
+        paragraphs.emplace_back(eachParagraph->nextElement(), UNO_QUERY);
+    for (const auto& portionAccess : paragraphs) {
+        if (!portionAccess.is()) continue;
+        std::vector<Reference<css::beans::XPropertySet>> portions;
+        Reference<css::container::XEnumeration> each = portionAccess->createEnumeration();
+        while (each->hasMoreElements()) portions.emplace_back(each->nextElement(), UNO_QUERY);
+        std::optional<office::CharFormat> before;
+        std::vector<Reference<css::beans::XPropertySet>> waiting;  // fields before any text
+        for (const auto& portion : portions) {
+            if (!portion.is()) continue;
+            if (!HeaderFieldCode(portion).empty()) {
+                if (before)
+                    WriteFormat(portion, *before, nullptr);
+                else
+                    waiting.push_back(portion);
+                continue;
+            }
+            // An emptied portion (what a rewrite may leave behind) has no text to follow.
+            Reference<css::text::XTextRange> range(portion, UNO_QUERY);
+            if (range.is() && range->getString().isEmpty()) continue;
+            before = ReadFormat(portion);
+            for (const auto& field : waiting) WriteFormat(field, *before, nullptr);
+            waiting.clear();
+        }
+    }
+}
+
+Reference<css::text::XText> PartText(const Reference<css::sheet::XHeaderFooterContent>& content,
+                                     office::HeaderPart part) {
+    if (part == office::HeaderPart::Left) return content->getLeftText();
+    if (part == office::HeaderPart::Center) return content->getCenterText();
+    return content->getRightText();
+}
+
+// A comment shown on the sheet is a shape of its draw page; it is Excel's comment shape
+// (type 4), not a text shape. Hidden comments have no shape there.
+void MarkComments(const Reference<css::sheet::XSpreadsheet>& sheet,
+                  const Reference<css::drawing::XShapes>& page, const std::string& prefix,
+                  Walk& walk) {
+    Reference<css::sheet::XSheetAnnotationsSupplier> supplier(sheet, UNO_QUERY);
+    if (!supplier.is() || !page.is()) return;
+    Reference<css::container::XIndexAccess> annotations(supplier->getAnnotations(), UNO_QUERY);
+    if (!annotations.is()) return;
+    std::vector<Reference<css::uno::XInterface>> shown;
+    for (sal_Int32 i = 0; i < annotations->getCount(); ++i) {
+        Reference<css::sheet::XSheetAnnotation> note(annotations->getByIndex(i), UNO_QUERY);
+        Reference<css::sheet::XSheetAnnotationShapeSupplier> shape(note, UNO_QUERY);
+        if (note.is() && shape.is() && note->getIsVisible())
+            shown.emplace_back(shape->getAnnotationShape(), UNO_QUERY);
+    }
+    if (shown.empty()) return;
+    for (sal_Int32 i = 0; i < page->getCount(); ++i) {
+        Reference<css::uno::XInterface> shape(page->getByIndex(i), UNO_QUERY);
+        if (std::find(shown.begin(), shown.end(), shape) == shown.end()) continue;
+        if (office::Story* story = walk.document.Find(prefix + std::to_string(i)))
+            story->shapeType = 4;
+    }
+}
+
 void AddPageSetupTexts(const Reference<css::lang::XComponent>& document,
                        const Reference<css::beans::XPropertySet>& sheet, int sheetNumber,
                        Walk& walk) {
@@ -85,12 +189,12 @@ void AddPageSetupTexts(const Reference<css::lang::XComponent>& document,
         Reference<css::sheet::XHeaderFooterContent> content(
             style->getPropertyValue(Ascii(k.content)), UNO_QUERY);
         if (!content.is()) continue;
-        const std::pair<office::HeaderPart, Reference<css::text::XText>> parts[] = {
-            {office::HeaderPart::Left, content->getLeftText()},
-            {office::HeaderPart::Center, content->getCenterText()},
-            {office::HeaderPart::Right, content->getRightText()},
-        };
-        for (const auto& [part, text] : parts) {
+        const office::HeaderPart parts[] = {office::HeaderPart::Left, office::HeaderPart::Center,
+                                            office::HeaderPart::Right};
+        // The parts rewritten so far, shared by the three parts' after-change steps.
+        auto rewritten = std::make_shared<std::set<office::HeaderPart>>();
+        for (const office::HeaderPart part : parts) {
+            const Reference<css::text::XText> text = PartText(content, part);
             office::Story story;
             story.kind = k.kind;
             story.container = sheetNumber;
@@ -100,11 +204,23 @@ void AddPageSetupTexts(const Reference<css::lang::XComponent>& document,
             // The content is a copy: the changed copy is set back on the page style, for
             // the pages of both sides.
             std::string contentProperty = k.content, evenProperty = k.evenContent;
-            walk.afterChange[story.id] = [style, content, contentProperty, evenProperty] {
+            // Fields are formatted on a fresh copy: in the changed copy the office does not
+            // show a field at the end of a paragraph as a field.
+            walk.afterChange[story.id] = [style, content, contentProperty, evenProperty, rewritten,
+                                          part = part] {
+                rewritten->insert(part);
                 style->setPropertyValue(Ascii(contentProperty.c_str()), Any(content));
-                style->setPropertyValue(Ascii(evenProperty.c_str()), Any(content));
+                Reference<css::sheet::XHeaderFooterContent> fresh(
+                    style->getPropertyValue(Ascii(contentProperty.c_str())), UNO_QUERY_THROW);
+                for (const office::HeaderPart done : *rewritten)
+                    FieldsTakeTheFormatOfTheirText(PartText(fresh, done));
+                style->setPropertyValue(Ascii(contentProperty.c_str()), Any(fresh));
+                style->setPropertyValue(Ascii(evenProperty.c_str()), Any(fresh));
             };
+            // Fields are part of Excel's strings: they keep their place among the runs.
+            walk.fieldCode = HeaderFieldCode;
             walk.AddStory(std::move(story), text, kLineBreak);
+            walk.fieldCode = nullptr;
         }
     }
 }
@@ -121,14 +237,112 @@ void WalkSpreadsheet(const Reference<css::lang::XComponent>& document, Walk& wal
         int number = i + 1;
         bool visible = true;
         props->getPropertyValue(Ascii("IsVisible")) >>= visible;
-        walk.document.containers.push_back(office::Container{
-            ToU16(spreadsheet->getSheets()->getElementNames()[i]), !visible, false, false});
+        office::Container container{ToU16(spreadsheet->getSheets()->getElementNames()[i]), !visible,
+                                    false, false};
+        Reference<css::util::XProtectable> protection(sheet, UNO_QUERY);
+        container.locked = protection.is() && protection->isProtected();
+        walk.document.containers.push_back(std::move(container));
         AddCells(sheet, number, walk);
         Reference<css::drawing::XDrawPageSupplier> drawing(sheet, UNO_QUERY);
-        if (drawing.is())
-            walk.AddShapes(Reference<css::drawing::XShapes>(drawing->getDrawPage(), UNO_QUERY),
-                           number, "shape." + std::to_string(number) + ".", {});
+        if (drawing.is()) {
+            Reference<css::drawing::XShapes> page(drawing->getDrawPage(), UNO_QUERY);
+            const std::string prefix = "shape." + std::to_string(number) + ".";
+            walk.AddShapes(page, number, prefix, {});
+            MarkComments(sheet, page, prefix, walk);
+        }
         AddPageSetupTexts(document, props, number, walk);
+    }
+}
+
+namespace {
+
+Reference<css::container::XIndexAccess> Sheets(const Reference<css::lang::XComponent>& document) {
+    Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY_THROW);
+    return Reference<css::container::XIndexAccess>(spreadsheet->getSheets(), UNO_QUERY_THROW);
+}
+
+Reference<css::drawing::XDrawPage> DrawPage(const Reference<css::lang::XComponent>& document,
+                                            int sheetNumber) {
+    Reference<css::drawing::XDrawPageSupplier> drawing(
+        Sheets(document)->getByIndex(sheetNumber - 1), UNO_QUERY_THROW);
+    return drawing->getDrawPage();
+}
+
+// The numbers of a shape id "shape.<sheet>.<i>.<j>...": the sheet, then the index of
+// the shape on the draw page and in each group down to it.
+std::vector<int> ShapePath(const std::string& id) {
+    std::vector<int> numbers;
+    std::size_t pos = id.find('.');
+    if (id.compare(0, pos, "shape") != 0) throw std::runtime_error("not a shape id: " + id);
+    while (pos != std::string::npos) {
+        const std::size_t next = id.find('.', pos + 1);
+        numbers.push_back(std::stoi(id.substr(pos + 1, next - pos - 1)));
+        pos = next;
+    }
+    if (numbers.size() < 2) throw std::runtime_error("not a shape id: " + id);
+    return numbers;
+}
+
+}  // namespace
+
+void ApplySheetFonts(const Reference<css::lang::XComponent>& document,
+                     const std::vector<office::SheetFontChange>& fonts) {
+    for (const auto& change : fonts) {
+        // The sheet is the range of all its cells.
+        Reference<css::beans::XPropertySet> cells(Sheets(document)->getByIndex(change.sheet - 1),
+                                                  UNO_QUERY_THROW);
+        cells->setPropertyValue(Ascii("CharFontName"), Any(ToOU(change.font)));
+    }
+}
+
+namespace {
+
+// Where a shape of the walk is after a group was dissolved: the group's members take its
+// place in order, and the shapes after it at its level move on by the members it had
+// beyond one.
+struct Dissolved {
+    std::vector<int> path;
+    int members = 0;
+};
+
+std::vector<int> PathAfter(std::vector<int> path, const Dissolved& group) {
+    const std::size_t level = group.path.size() - 1;
+    if (path.size() <= level ||
+        !std::equal(group.path.begin(), group.path.begin() + level, path.begin()))
+        return path;
+    const int at = group.path[level];
+    if (path[level] == at && path.size() > level + 1) {
+        path[level] = at + path[level + 1];  // a member of the group
+        path.erase(path.begin() + static_cast<std::ptrdiff_t>(level) + 1);
+    } else if (path[level] > at) {
+        path[level] += group.members - 1;
+    }
+    return path;
+}
+
+}  // namespace
+
+void ApplyUngroups(const Reference<css::lang::XComponent>& document,
+                   const std::vector<std::string>& groups) {
+    // Outer groups come first, so each group is on its page or in a group still there
+    // when its turn comes; each is found where the groups dissolved before it put it.
+    std::vector<Dissolved> done;
+    for (const std::string& id : groups) {
+        std::vector<int> path = ShapePath(id);
+        for (const Dissolved& before : done) path = PathAfter(std::move(path), before);
+        Reference<css::drawing::XShapes> shapes(DrawPage(document, path[0]), UNO_QUERY_THROW);
+        Reference<css::uno::XInterface> shape;
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            shape.set(shapes->getByIndex(path[i]), UNO_QUERY_THROW);
+            shapes.set(shape, UNO_QUERY);
+        }
+        Reference<css::drawing::XShapeGroup> group(shape, UNO_QUERY);
+        if (!group.is() || !shapes.is())
+            throw std::runtime_error("the shape " + id + " is not a group");
+        const int members = shapes->getCount();
+        Reference<css::drawing::XShapeGrouper>(DrawPage(document, path[0]), UNO_QUERY_THROW)
+            ->ungroup(group);
+        done.push_back({path, members});
     }
 }
 

@@ -40,6 +40,9 @@ class Walk {
     std::map<std::string, std::function<void()>> afterChange;
     // The text of stories that had no runs, for text given to them.
     std::map<std::string, Reference<css::text::XText>> storyTexts;
+    // When set, a field portion for which it gives a code becomes a Field run with that
+    // code as its text (other walks leave fields out).
+    std::function<std::u16string(const Reference<css::beans::XPropertySet>& field)> fieldCode;
 
     // Runs that are values of the document rather than its text (the entries of a
     // drop-down form field): how to read one, and how to write the pieces that stand in
@@ -81,6 +84,14 @@ void WriteFormat(const Reference<css::beans::XPropertySet>& props, const office:
 void WalkTextDocument(const Reference<css::lang::XComponent>& document, Walk& walk);
 void WalkSpreadsheet(const Reference<css::lang::XComponent>& document, Walk& walk);
 void WalkPresentation(const Reference<css::lang::XComponent>& document, Walk& walk);
+
+// Spreadsheet changes beside the runs': every cell of a sheet in one font (before the
+// runs change), and groups dissolved (after them, as the runs are found by the ids of
+// the walk before).
+void ApplySheetFonts(const Reference<css::lang::XComponent>& document,
+                     const std::vector<office::SheetFontChange>& fonts);
+void ApplyUngroups(const Reference<css::lang::XComponent>& document,
+                   const std::vector<std::string>& groups);
 
 // OUString <-> UTF-16, exact.
 std::u16string ToU16(const rtl::OUString& s);

@@ -158,6 +158,7 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
         }
     } unlock{undo};
 
+    ApplySheetFonts(document, changes.sheetFonts);
     // From the last run to the first: in some texts a change moves the runs after it.
     std::sort(runs.begin(), runs.end(),
               [](const auto& a, const auto& b) { return a.first->order > b.first->order; });
@@ -178,6 +179,8 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
     for (const auto& story : touched)
         if (auto it = walk.afterChange.find(story); it != walk.afterChange.end()) it->second();
     for (const auto& write : valueWrites) write();
+    // Last: the steps above still reach the shapes of the groups as the walk found them.
+    ApplyUngroups(document, changes.ungrouped);
 
     return office::json::Write(
         office::json::Object{{"runs", static_cast<int>(runs.size() + valueWrites.size())},
