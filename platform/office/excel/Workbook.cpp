@@ -1,0 +1,139 @@
+#include "office/excel/Workbook.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace office::excel {
+
+namespace {
+
+// The runs of story with the format of every character of span changed: a run that
+// reaches over an end of span is cut there, each piece keeping its origin, and
+// neighbours that end up alike (same origin and format) are joined again.
+std::vector<Run> RunsWithFormatChanged(const std::vector<Run>& runs, Span span,
+                                       const std::function<void(CharFormat&)>& change) {
+    std::vector<Run> result;
+    auto append = [&result](Run piece) {
+        if (piece.text.empty() && piece.kind == RunKind::Text) return;
+        if (!result.empty() && piece.kind == RunKind::Text && result.back().kind == RunKind::Text &&
+            result.back().origin == piece.origin && result.back().format == piece.format) {
+            result.back().text += piece.text;
+            return;
+        }
+        result.push_back(std::move(piece));
+    };
+    std::size_t runStart = 0;
+    for (const Run& run : runs) {
+        const std::size_t runEnd = runStart + run.text.size();
+        const std::size_t from = std::clamp(span.start, runStart, runEnd);
+        const std::size_t to = std::clamp(span.end, runStart, runEnd);
+        if (from == to) {
+            append(run);
+        } else {
+            Run before = run, inside = run, after = run;
+            before.text = run.text.substr(0, from - runStart);
+            inside.text = run.text.substr(from - runStart, to - from);
+            after.text = run.text.substr(to - runStart);
+            change(inside.format);
+            append(std::move(before));
+            append(std::move(inside));
+            append(std::move(after));
+        }
+        runStart = runEnd;
+    }
+    return result;
+}
+
+}  // namespace
+
+Workbook::Workbook(Document model, std::u16string fullName, Saver save)
+    : model_(std::move(model)), fullName_(std::move(fullName)), save_(std::move(save)) {
+    IndexCells();
+    for (int sheet = 1; sheet <= SheetCount(); ++sheet) {
+        if (!Sheet(sheet).hidden) {
+            activeSheet = sheet;
+            break;
+        }
+    }
+}
+
+void Workbook::IndexCells() {
+    cells_.clear();
+    for (std::size_t i = 0; i < model_.stories.size(); ++i) {
+        const Story& story = model_.stories[i];
+        if (story.kind == StoryKind::Cell) cells_[{story.container, story.row, story.column}] = i;
+    }
+}
+
+std::u16string Workbook::Name() const {
+    const std::size_t slash = fullName_.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? fullName_ : fullName_.substr(slash + 1);
+}
+
+void Workbook::Save(const std::u16string& path) {
+    if (!save_) throw std::runtime_error("Saving needs the document service.");
+    Document stored = save_(model_, path);
+    // The stored file's walk numbers its stories as the office sees them now; sheets and
+    // their selections stay as they are.
+    stored.containers.resize(model_.containers.size());
+    model_ = std::move(stored);
+    IndexCells();
+    fullName_ = path;
+    changed_ = false;
+}
+
+const Container& Workbook::Sheet(int sheet) const {
+    if (sheet < 1 || sheet > SheetCount()) throw std::out_of_range("no such sheet");
+    return model_.containers[sheet - 1];
+}
+
+const Story* Workbook::Cell(int sheet, CellAddress cell) const {
+    const auto found = cells_.find({sheet, cell.row, cell.column});
+    return found == cells_.end() ? nullptr : &model_.stories[found->second];
+}
+
+std::vector<CellAddress> Workbook::TextCells(int sheet) const {
+    std::vector<CellAddress> cells;
+    for (auto it = cells_.lower_bound({sheet, 0, 0});
+         it != cells_.end() && std::get<0>(it->first) == sheet; ++it)
+        cells.push_back({std::get<1>(it->first), std::get<2>(it->first)});
+    return cells;
+}
+
+std::optional<Area> Workbook::UsedArea(int sheet) const {
+    const std::vector<CellAddress> cells = TextCells(sheet);
+    if (cells.empty()) return std::nullopt;
+    Area used{cells.front().row, cells.front().column, cells.back().row, cells.front().column};
+    for (const CellAddress& cell : cells) {
+        used.left = std::min(used.left, cell.column);
+        used.right = std::max(used.right, cell.column);
+    }
+    return used;
+}
+
+const Story& Workbook::StoryOf(std::string_view id) const {
+    const Story* story = model_.Find(id);
+    if (!story) throw std::out_of_range("no story " + std::string(id));
+    return *story;
+}
+
+Story& Workbook::MutableStory(std::string_view id) {
+    Story* story = model_.Find(id);
+    if (!story) throw std::out_of_range("no story " + std::string(id));
+    return *story;
+}
+
+void Workbook::Replace(std::string_view story, Span span, std::u16string_view text) {
+    word::ReplaceText(MutableStory(story), span, text);
+    changed_ = true;
+}
+
+void Workbook::ChangeFormat(std::string_view story, Span span,
+                            const std::function<void(CharFormat&)>& change) {
+    if (span.start == span.end) return;
+    Story& edited = MutableStory(story);
+    edited.runs = RunsWithFormatChanged(edited.runs, span, change);
+    changed_ = true;
+}
+
+}  // namespace office::excel

@@ -1,0 +1,87 @@
+// One workbook open in the stand-in Excel: the document model of its sheets, its file
+// name, and what each sheet has selected.
+//
+// A sheet's cells that hold text constants are the Cell stories of the model (numbers
+// and formulas are not text and have none); its shapes and page-setup texts are
+// stories of their own. Edits go through the workbook, which keeps the cell index and
+// the "changed" mark up to date.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "office/DocumentModel.h"
+#include "office/excel/SheetGeometry.h"
+#include "office/word/StoryText.h"
+
+namespace office::excel {
+
+using word::Span;
+
+// The font Excel gives cells and headers that name none.
+inline constexpr char16_t kDefaultFont[] = u"Arial";
+
+// What one sheet has selected: cells (areas, one of them holding the active cell), or
+// a shape, while the cells keep their selection for later.
+struct SheetSelection {
+    std::vector<Area> areas{Area{}};
+    CellAddress active{};
+    std::string shape;  // the id of the selected shape's story; empty: cells are selected
+};
+
+class Workbook {
+  public:
+    // Stores edited at path; gives the workbook as stored, which from then on is the
+    // model (the stored file is the workbook now).
+    using Saver = std::function<Document(const Document& edited, const std::u16string& path)>;
+
+    Workbook(Document model, std::u16string fullName, Saver save = {});
+
+    const std::u16string& FullName() const { return fullName_; }
+    std::u16string Name() const;  // without the folder
+    bool Changed() const { return changed_; }
+    // Stores the workbook at path; afterwards it is that file and unchanged.
+    // std::runtime_error when it has no way to be saved, or what the saver throws.
+    void Save(const std::u16string& path);
+
+    const Document& Model() const { return model_; }
+    int SheetCount() const { return static_cast<int>(model_.containers.size()); }
+    // Sheet 1..SheetCount(); std::out_of_range otherwise.
+    const Container& Sheet(int sheet) const;
+
+    // The story of a cell holding text, or nullptr.
+    const Story* Cell(int sheet, CellAddress cell) const;
+    // The cells holding text, row by row.
+    std::vector<CellAddress> TextCells(int sheet) const;
+    // The block from the first to the last row and column that hold text; nullopt for
+    // a sheet without text cells.
+    std::optional<Area> UsedArea(int sheet) const;
+
+    const Story& StoryOf(std::string_view id) const;
+
+    // Edits of a story.
+    void Replace(std::string_view story, Span span, std::u16string_view text);
+    void ChangeFormat(std::string_view story, Span span,
+                      const std::function<void(CharFormat&)>& change);
+
+    // The sheet the workbook shows; its selection.
+    int activeSheet = 1;
+    SheetSelection& Selection(int sheet) { return selections_[sheet]; }
+
+  private:
+    Story& MutableStory(std::string_view id);
+    void IndexCells();
+
+    Document model_;
+    std::u16string fullName_;
+    Saver save_;
+    bool changed_ = false;
+    std::map<std::tuple<int, int, int>, std::size_t> cells_;  // (sheet, row, column) -> story
+    std::map<int, SheetSelection> selections_;
+};
+
+}  // namespace office::excel

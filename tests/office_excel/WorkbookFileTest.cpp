@@ -1,0 +1,134 @@
+// The stand-in Excel over real .xls files: workbooks made by the office from flat
+// sources, opened, edited and saved through the document service, and read back by
+// the office.
+#include <filesystem>
+
+#include "../office_service/ServiceTestSupport.h"
+#include "ExcelTestSupport.h"
+#include "office/service/DocumentService.h"
+#include "win/testing/TempDrive.h"
+
+namespace {
+
+using exceltest::ErrorOf;
+using exceltest::kExcelError;
+using ole::Variant;
+
+const char kStyles[] =
+    R"(<style:style style:name="T1" style:family="text"><style:text-properties style:font-name=".VnTime" fo:font-size="12pt"/></style:style>)"
+    R"(<style:style style:name="T2" style:family="text"><style:text-properties style:font-name=".VnArial" fo:font-size="10pt" fo:font-weight="bold"/></style:style>)"
+    R"(<style:style style:name="taHidden" style:family="table"><style:table-properties table:display="false"/></style:style>)";
+
+// Sheet "Trang1": A1 two runs in two legacy fonts, B1 a number, C1 a formula giving
+// text, B2 text. Sheet "An" (hidden): A1 text.
+const char kTables[] =
+    R"(<table:table table:name="Trang1"><table:table-column table:number-columns-repeated="3"/>)"
+    R"(<table:table-row><table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">Vieät </text:span><text:span text:style-name="T2">Nam</text:span></text:p></table:table-cell>)"
+    R"(<table:table-cell office:value-type="float" office:value="42"><text:p>42</text:p></table:table-cell>)"
+    R"(<table:table-cell table:formula="of:=&quot;cong&quot;" office:value-type="string" office:string-value="cong"><text:p>cong</text:p></table:table-cell></table:table-row>)"
+    R"(<table:table-row><table:table-cell/><table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">chöõ</text:span></text:p></table:table-cell></table:table-row></table:table>)"
+    R"(<table:table table:name="An" table:style-name="taHidden"><table:table-row><table:table-cell office:value-type="string"><text:p>an</text:p></table:table-cell></table:table-row></table:table>)";
+
+class WorkbookFileTest : public win::testing::TempDriveTest {
+  protected:
+    void SetUp() override {
+        TempDriveTest::SetUp();
+        office::excel::RegisterExcelServer();
+        excel_ = ole::CreateOleObject(office::excel::kExcelProgId);
+    }
+    void TearDown() override {
+        ole::UnregisterServer(office::excel::kExcelProgId);
+        TempDriveTest::TearDown();
+    }
+
+    // Writes the flat source and has the office store it as an .xls at windowsPath.
+    void MakeWorkbook(const std::string& windowsPath, const std::string& flatSource) {
+        const std::string source = host(windowsPath).string() + ".fods";
+        servicetest::WriteFile(source, flatSource);
+        office::DocumentService::Instance()
+            .Load(source, office::Family::Spreadsheet)
+            .Save({}, host(windowsPath).string(), office::FileFormat::Excel97);
+        std::filesystem::remove(source);
+    }
+    office::Document ReadBack(const std::string& windowsPath) {
+        return office::DocumentService::Instance()
+            .Load(host(windowsPath).string(), office::Family::Spreadsheet)
+            .Loaded();
+    }
+    static const office::Story* CellOf(const office::Document& book, int sheet, int row,
+                                       int column) {
+        for (const auto& story : book.stories)
+            if (story.kind == office::StoryKind::Cell && story.container == sheet &&
+                story.row == row && story.column == column)
+                return &story;
+        return nullptr;
+    }
+
+    Variant excel_;
+};
+
+TEST_F(WorkbookFileTest, OpensEditsAndSavesARealWorkbook) {
+    MakeWorkbook("C:\\in.xls", servicetest::FlatSpreadsheet(kTables, kStyles));
+    const std::string original = drives().readFile("C:\\in.xls");
+    const Variant missing = Variant::Missing();
+    excel_.Get("Workbooks").Call("Open", u"C:\\in.xls", 0, true, missing, u"", u"");
+    const Variant worksheets = excel_.Get("Worksheets");
+    ASSERT_EQ(worksheets.Get("Count"), Variant(2));
+    EXPECT_EQ(worksheets.Item(1).Get("Name"), Variant(u"Trang1"));
+    EXPECT_EQ(ErrorOf([&] { worksheets.Item(2).Call("Activate"); }), kExcelError);
+
+    // Text constants only: the number and the formula are not found.
+    excel_.Get("Range", u"A1").Call("Select");
+    const Variant found = excel_.Get("Selection").Call(0x19A, 2, 2);
+    EXPECT_EQ(found.Get("Count"), Variant(2));
+    EXPECT_EQ(found.Get(0x238).Get(0x76), Variant(2));
+
+    const Variant a1 = excel_.Get("Cells").Get(0xAA, 1, 1);
+    EXPECT_EQ(a1.Get(0x25B, 1, 0).Get(0x8A), Variant(u"Vieät Nam"));
+    EXPECT_EQ(a1.Get(0x92).Get(0x6E), Variant::Null());
+    EXPECT_EQ(a1.Get(0x25B, 1, 6).Get(0x92).Get(0x6E), Variant(u".VnTime"));
+    EXPECT_EQ(a1.Get(0x25B, 7, 3).Get(0x92).Get(0x60), Variant(true));
+
+    // Convert the first run as the engine does: font first, then the changed characters.
+    a1.Get(0x25B, 1, 6).Get(0x92).Put(0x6E, u"Times New Roman");
+    a1.Get(0x25B, 3, 2).Put(0x8A, u"ệ");
+    EXPECT_EQ(a1.Get(0x25B, 1, 0).Get(0x8A), Variant(u"Việt Nam"));
+    const Variant book = excel_.Get("ActiveWorkbook");
+    book.Call("SaveAs", u"C:\\out.xls", 43, u"", u"", false, false, 1, missing, false, missing,
+              missing);
+
+    // Saved again after a second edit: the workbook is the stored file now.
+    const Variant b2 = excel_.Get("Cells").Get(0xAA, 2, 2);
+    b2.Get(0x92).Put(0x6E, u"Times New Roman");
+    b2.Put(0x108, u"chữ");
+    book.Call("SaveAs", u"C:\\out2.xls", 43);
+
+    const office::Document out = ReadBack("C:\\out.xls");
+    const office::Story* cell = CellOf(out, 1, 1, 1);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->runs.size(), 2u);
+    EXPECT_EQ(cell->runs[0].text, u"Việt ");
+    EXPECT_EQ(cell->runs[0].format.font, u"Times New Roman");
+    EXPECT_EQ(cell->runs[1].text, u"Nam");
+    EXPECT_EQ(cell->runs[1].format.font, u".VnArial");
+    EXPECT_TRUE(cell->runs[1].format.bold);
+    EXPECT_EQ(CellOf(out, 1, 2, 2)->Text(), u"chöõ");
+    EXPECT_TRUE(out.containers[1].hidden);
+
+    const office::Document out2 = ReadBack("C:\\out2.xls");
+    EXPECT_EQ(CellOf(out2, 1, 1, 1)->Text(), u"Việt Nam");
+    EXPECT_EQ(CellOf(out2, 1, 2, 2)->Text(), u"chữ");
+    EXPECT_EQ(CellOf(out2, 1, 2, 2)->runs[0].format.font, u"Times New Roman");
+    EXPECT_EQ(drives().readFile("C:\\in.xls"), original);
+}
+
+TEST_F(WorkbookFileTest, AFileThatIsNoWorkbookFailsTheOpen) {
+    drives().writeFile("C:\\text.xls", "not a workbook at all");
+    const Variant workbooks = excel_.Get("Workbooks");
+    EXPECT_EQ(ErrorOf([&] { workbooks.Call("Open", u"C:\\text.xls"); }), kExcelError);
+    EXPECT_EQ(ErrorOf([&] { workbooks.Call("Open", u"C:\\missing.xls"); }), kExcelError);
+    EXPECT_EQ(ErrorOf([&] { workbooks.Call("Open", u"relative.xls"); }), kExcelError);
+    EXPECT_EQ(workbooks.Get("Count"), Variant(0));
+}
+
+}  // namespace
