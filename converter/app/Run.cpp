@@ -11,8 +11,10 @@
 #include "app/RunJournal.h"
 #include "conversion/VarConst.h"
 #include "engines/Task.h"
+#include "engines/UEEngine.h"
 #include "engines/UHEngine.h"
 #include "engines/UTEngine.h"
+#include "office/excel/ExcelServer.h"
 #include "win/CodePage.h"
 #include "win/Dialogs.h"
 #include "win/Files.h"
@@ -134,9 +136,16 @@ bool RunDelCommand(const std::vector<std::string>& arguments) {
     return true;
 }
 
+void RegisterOfficeServers() {
+    office::excel::RegisterExcelServer();
+}
+
 EngineTable DefaultEngines() {
     EngineTable engines;
-    // Word, Excel, PowerPoint and Rich Text join here with their engines.
+    // Word, PowerPoint and Rich Text join here with their engines.
+    engines[kFileExcel] = [](const std::string& path) {
+        return ConvertExcelFile(path, kFileExcel, std::string());
+    };
     engines[kFileHtml] = [](const std::string& path) { return ConvertHtmlFile(path); };
     engines[kFileText] = [](const std::string& path) { return ConvertTextFile(path); };
     return engines;

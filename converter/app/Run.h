@@ -61,6 +61,10 @@ void RunConversion(RunHost& host, const EngineTable& engines = DefaultEngines())
 // that never ended (see RunJournal.h) and tells the user.
 void RestoreUnfinishedRunsAtStart();
 
+// Registers the Office applications the engines drive: the stand-ins over the
+// document service. Called once, at the program's start.
+void RegisterOfficeServers();
+
 // Ends every running Word, Excel and PowerPoint process, in this order.
 void TerminateOffice();
 

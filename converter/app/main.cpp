@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     ui::Application application(argc, argv);
     if (tavilo::RunDelCommand(arguments)) return 0;
     tavilo::RestoreUnfinishedRunsAtStart();
+    tavilo::RegisterOfficeServers();
 
     application.CreateForm<tavilo::TfrmMain>();
     tavilo::frmProcess = application.CreateForm<tavilo::TfrmProcess>();
