@@ -64,11 +64,19 @@ void CloseOpenWorkbooks() {
     }
 }
 
+// The workbook the component was connected to at the last open. It never finds
+// a workbook by itself.
+const ole::Variant& ConnectedWorkbook() {
+    if (!ExcelWorkbook || !ExcelWorkbook->Connected())
+        ole::RaiseOle(ole::E_POINTER, u"Tavilo", u"No workbook is open.");
+    return ExcelWorkbook->DefaultInterface();
+}
+
 void SaveWorkbookAs(const std::string& path) {
-    ExcelWorkbook->DefaultInterface().Call("SaveAs", win::Utf8ToWide(path), kExcel97Workbook,
-                                           std::u16string(), std::u16string(), false, false,
-                                           kNoAccessChange, ole::Variant::Missing(), false,
-                                           ole::Variant::Missing(), ole::Variant::Missing());
+    ConnectedWorkbook().Call("SaveAs", win::Utf8ToWide(path), kExcel97Workbook, std::u16string(),
+                             std::u16string(), false, false, kNoAccessChange,
+                             ole::Variant::Missing(), false, ole::Variant::Missing(),
+                             ole::Variant::Missing());
 }
 
 // Every cell of the active sheet in the Unicode font, then A1 selected again.
@@ -122,7 +130,7 @@ bool StartExcel() {
     }
     try {
         ApplyExcelSettings();
-        Replace(ExcelWorkbook, new ole::ServerComponent(kExcelProgId));
+        Replace(ExcelWorkbook, new ole::ServerComponent(std::string()));
         OfficeFileCounter = 0;
         return true;
     } catch (...) {
@@ -141,8 +149,8 @@ void ApplyExcelSettings() {
 void RestartExcel() {
     try {
         if (ExcelApp().Get("Workbooks").Get("Count").ToInt32() > 0)
-            ExcelWorkbook->DefaultInterface().Call("Close", false, ole::Variant::Missing(),
-                                                   ole::Variant::Missing());
+            ConnectedWorkbook().Call("Close", false, ole::Variant::Missing(),
+                                     ole::Variant::Missing());
         ExcelApp().Put("StatusBar", true);
         ExcelApplication->Disconnect();
     } catch (...) {

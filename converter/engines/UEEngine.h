@@ -43,7 +43,7 @@ inline constexpr ole::Guid IID_ExcelRange = ole::Guid::Of("{00020846-0000-0000-C
 // they replace are released; the application component quits its Excel then).
 // Null until the first start.
 extern ole::ServerComponent* ExcelApplication;  // AutoQuit, connected to the started Excel
-extern ole::ServerComponent* ExcelWorkbook;     // connected after every open
+extern ole::ServerComponent* ExcelWorkbook;     // connected to the workbook of every open
 
 // The application object the engine works on. Raises when no Excel was started
 // or the component was disconnected: the engine never lets the component find an
