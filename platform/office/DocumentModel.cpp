@@ -219,7 +219,14 @@ Story StoryFromJson(const Value& v) {
 Changes Diff(const Document& loaded, const Document& edited) {
     Changes changes;
     for (const Story& story : loaded.stories)
-        if (const Story* now = edited.Find(story.id)) DiffStory(story, *now, changes);
+        if (const Story* now = edited.Find(story.id))
+            DiffStory(story, *now, changes);
+        else if (story.kind == StoryKind::Shape && story.shapeType == 6)
+            changes.ungrouped.push_back(story.id);  // in walk order: outer groups first
+    const std::size_t sheets = std::min(loaded.containers.size(), edited.containers.size());
+    for (std::size_t i = 0; i < sheets; ++i)
+        if (edited.containers[i].cellFont != loaded.containers[i].cellFont)
+            changes.sheetFonts.push_back({static_cast<int>(i + 1), edited.containers[i].cellFont});
     return changes;
 }
 
@@ -230,6 +237,8 @@ std::string DocumentToJson(const Document& document) {
         if (c.hidden) o["hidden"] = true;
         if (c.differentFirstPage) o["firstPage"] = true;
         if (c.differentEvenPages) o["evenPages"] = true;
+        if (c.chart) o["chart"] = true;
+        if (!c.cellFont.empty()) o["cellFont"] = c.cellFont;
         containers.push_back(std::move(o));
     }
     Array stories;
@@ -247,9 +256,9 @@ Document DocumentFromJson(std::string_view text) {
     document.family = ValueOf(kFamilies, v.Get("family").String());
     document.filter = ToAscii(v.StringOr("filter"));
     for (const Value& c : v.Get("containers").Items())
-        document.containers.push_back(Container{c.StringOr("name"), c.BoolOr("hidden", false),
-                                                c.BoolOr("firstPage", false),
-                                                c.BoolOr("evenPages", false)});
+        document.containers.push_back(Container{
+            c.StringOr("name"), c.BoolOr("hidden", false), c.BoolOr("firstPage", false),
+            c.BoolOr("evenPages", false), c.BoolOr("chart", false), c.StringOr("cellFont")});
     for (const Value& s : v.Get("stories").Items()) document.stories.push_back(StoryFromJson(s));
     return document;
 }
@@ -262,7 +271,18 @@ std::string ChangesToJson(const Changes& changes) {
     Array stories;
     for (const StoryChange& c : changes.stories)
         stories.push_back(Object{{"story", FromAscii(c.story)}, {"pieces", RunsToJson(c.pieces)}});
-    return json::Write(Object{{"runs", std::move(runs)}, {"stories", std::move(stories)}});
+    Array sheetFonts;
+    for (const SheetFontChange& c : changes.sheetFonts) {
+        Object o{{"font", c.font}};
+        o["sheet"] = c.sheet;
+        sheetFonts.push_back(std::move(o));
+    }
+    Array ungrouped;
+    for (const std::string& group : changes.ungrouped) ungrouped.push_back(FromAscii(group));
+    Object all{{"runs", std::move(runs)}, {"stories", std::move(stories)}};
+    if (!sheetFonts.empty()) all["sheetFonts"] = std::move(sheetFonts);
+    if (!ungrouped.empty()) all["ungrouped"] = std::move(ungrouped);
+    return json::Write(all);
 }
 
 Changes ChangesFromJson(std::string_view text) {
@@ -274,6 +294,13 @@ Changes ChangesFromJson(std::string_view text) {
     for (const Value& c : v.Get("stories").Items())
         changes.stories.push_back(
             StoryChange{ToAscii(c.Get("story").String()), RunsFromJson(c.Get("pieces"))});
+    if (v.Has("sheetFonts"))
+        for (const Value& c : v.Get("sheetFonts").Items())
+            changes.sheetFonts.push_back(
+                {static_cast<int>(c.Get("sheet").Number()), c.Get("font").String()});
+    if (v.Has("ungrouped"))
+        for (const Value& group : v.Get("ungrouped").Items())
+            changes.ungrouped.push_back(ToAscii(group.String()));
     return changes;
 }
 

@@ -97,6 +97,10 @@ struct Container {
     bool hidden = false;              // a hidden sheet
     bool differentFirstPage = false;  // a section's first page has its own header and footer
     bool differentEvenPages = false;  // even pages have their own header and footer
+    bool chart = false;               // a chart sheet: a sheet that is one chart, no cells
+    // A font given to every cell of a sheet since loading, numbers and formulas included
+    // (their runs are not stories); empty: none.
+    std::u16string cellFont{};
 
     bool operator==(const Container&) const = default;
 };
@@ -131,11 +135,25 @@ struct StoryChange {
     bool operator==(const StoryChange&) const = default;
 };
 
+// A font for every cell of a sheet (1-based), applied before the runs' own changes.
+struct SheetFontChange {
+    int sheet = 0;
+    std::u16string font;
+
+    bool operator==(const SheetFontChange&) const = default;
+};
+
 struct Changes {
     std::vector<RunChange> runs;
     std::vector<StoryChange> stories;
+    std::vector<SheetFontChange> sheetFonts;
+    // Groups dissolved (story ids), outer groups before the groups they held; applied
+    // after every change of text, so the walk's ids still find them.
+    std::vector<std::string> ungrouped;
 
-    bool empty() const { return runs.empty() && stories.empty(); }
+    bool empty() const {
+        return runs.empty() && stories.empty() && sheetFonts.empty() && ungrouped.empty();
+    }
     bool operator==(const Changes&) const = default;
 };
 
@@ -143,6 +161,8 @@ struct Changes {
 // runs are grouped by origin, and text added without an origin joins the run before
 // it (or, at the start of a story, the run after it). Structural runs (paragraph and
 // cell ends) are never changed. A run whose pieces equal the loaded run is left out.
+// A sheet whose cellFont differs gives a SheetFontChange; a group (a Shape story of
+// type 6) that edited no longer has was dissolved.
 Changes Diff(const Document& loaded, const Document& edited);
 
 // The forms that cross the pipe (UTF-8 JSON, exact for any UTF-16 text). Reading

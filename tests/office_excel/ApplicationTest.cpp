@@ -5,16 +5,7 @@
 
 namespace {
 
-using exceltest::Book;
-using exceltest::CellStory;
-using exceltest::ErrorOf;
-using exceltest::kExcelError;
-using exceltest::R;
-using exceltest::Sheet;
-using ole::Variant;
-
-const ole::Guid IID_Application = ole::Guid::Of("{000208D5-0000-0000-C000-000000000046}");
-const ole::Guid IID_Worksheet = ole::Guid::Of("{000208D8-0000-0000-C000-000000000046}");
+using namespace exceltest;
 
 office::Document OneCellBook(std::u16string text) {
     return Book({Sheet(u"Trang1")}, {CellStory(1, 1, 1, {R(std::move(text), u".VnTime")})});

@@ -49,9 +49,15 @@ inline office::Document Book(std::vector<office::Container> sheets,
 }
 
 using ole::ErrorOf;
+using ole::Variant;
 
 // Excel's run-time error 1004.
 inline constexpr ole::HRESULT kExcelError = ole::MakeHResult(0x800A03EC);
+
+inline constexpr ole::Guid IID_Application =
+    ole::Guid::Of("{000208D5-0000-0000-C000-000000000046}");
+inline constexpr ole::Guid IID_Worksheet = ole::Guid::Of("{000208D8-0000-0000-C000-000000000046}");
+inline constexpr ole::Guid IID_Range = ole::Guid::Of("{00020846-0000-0000-C000-000000000046}");
 
 class ExcelTest : public ::testing::Test {
   protected:

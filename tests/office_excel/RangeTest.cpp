@@ -5,15 +5,7 @@
 
 namespace {
 
-using exceltest::Book;
-using exceltest::CellStory;
-using exceltest::ErrorOf;
-using exceltest::kExcelError;
-using exceltest::R;
-using exceltest::Sheet;
-using ole::Variant;
-
-const ole::Guid IID_Range = ole::Guid::Of("{00020846-0000-0000-C000-000000000046}");
+using namespace exceltest;
 
 constexpr ole::DispId kSelect = 0xEB, kSpecialCells = 0x19A, kAreas = 0x238, kCount = 0x76,
                       kCharacters = 0x25B, kFont = 0x92, kFormulaR1C1 = 0x108, kItem = 0xAA,

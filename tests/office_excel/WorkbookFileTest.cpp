@@ -2,6 +2,9 @@
 // sources, opened, edited and saved through the document service, and read back by
 // the office.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 #include "../office_service/ServiceTestSupport.h"
 #include "ExcelTestSupport.h"
@@ -17,6 +20,7 @@ using ole::Variant;
 const char kStyles[] =
     R"(<style:style style:name="T1" style:family="text"><style:text-properties style:font-name=".VnTime" fo:font-size="12pt"/></style:style>)"
     R"(<style:style style:name="T2" style:family="text"><style:text-properties style:font-name=".VnArial" fo:font-size="10pt" fo:font-weight="bold"/></style:style>)"
+    R"(<style:style style:name="gr1" style:family="graphic"><style:text-properties style:font-name=".VnTime"/></style:style>)"
     R"(<style:style style:name="taHidden" style:family="table"><style:table-properties table:display="false"/></style:style>)";
 
 // Sheet "Trang1": A1 two runs in two legacy fonts, B1 a number, C1 a formula giving
@@ -120,6 +124,79 @@ TEST_F(WorkbookFileTest, OpensEditsAndSavesARealWorkbook) {
     EXPECT_EQ(CellOf(out2, 1, 2, 2)->Text(), u"chữ");
     EXPECT_EQ(CellOf(out2, 1, 2, 2)->runs[0].format.font, u"Times New Roman");
     EXPECT_EQ(drives().readFile("C:\\in.xls"), original);
+}
+
+// Sheet "Trang1" with a number, a text box, a group of a shape and a WordArt, and a
+// header and footer in legacy fonts.
+const char kDrawingTables[] =
+    R"(<table:table table:name="Trang1"><table:shapes>)"
+    R"(<draw:custom-shape draw:name="Hop" svg:x="1cm" svg:y="3cm" svg:width="4cm" svg:height="2cm"><text:p><text:span text:style-name="T1">Hoäp</text:span></text:p><draw:enhanced-geometry draw:type="rectangle"/></draw:custom-shape>)"
+    R"(<draw:g><draw:custom-shape svg:x="1cm" svg:y="6cm" svg:width="4cm" svg:height="2cm"><text:p><text:span text:style-name="T1">nhoùm</text:span></text:p><draw:enhanced-geometry draw:type="rectangle"/></draw:custom-shape>)"
+    R"(<draw:custom-shape draw:style-name="gr1" svg:x="6cm" svg:y="6cm" svg:width="6cm" svg:height="2cm"><text:p><text:span text:style-name="T1">Chöõ</text:span></text:p><draw:enhanced-geometry draw:type="fontwork-plain-text" draw:text-path="true" draw:text-path-mode="shape" draw:text-path-scale="shape"/></draw:custom-shape></draw:g>)"
+    R"(</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell>)"
+    R"(<table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">oâ</text:span></text:p></table:table-cell></table:table-row></table:table>)";
+const char kDrawingMaster[] =
+    R"(<style:header><style:region-left><text:p><text:span text:style-name="T2">Thu</text:span></text:p></style:region-left></style:header>)"
+    R"(<style:footer><style:region-center><text:p><text:span text:style-name="T1">Trang</text:span></text:p></style:region-center></style:footer>)";
+
+TEST_F(WorkbookFileTest, ShapesGroupsWordArtHeadersAndTheWholeSheetFontReachTheFile) {
+    MakeWorkbook("C:\\draw.xls",
+                 servicetest::FlatSpreadsheet(kDrawingTables, kStyles, kDrawingMaster));
+    excel_.Get("Workbooks").Call("Open", u"C:\\draw.xls");
+    const Variant sheet = excel_.Get("Worksheets").Item(1);
+    sheet.Call("Activate");
+    const Variant shapes = sheet.Get("Shapes");
+    std::vector<int> types;
+    for (int i = 1; i <= shapes.Get(0x76).ToInt32(); ++i)
+        types.push_back(shapes.Get(0xAA, i).Get(0x6C).ToInt32());
+    ASSERT_EQ(types, (std::vector<int>{1, 6})) << office::DocumentToJson(ReadBack("C:\\draw.xls"));
+
+    shapes.Get(0xAA, 2).Call(0xF4);
+    ASSERT_EQ(shapes.Get(0x76), Variant(3));
+    shapes.Get(0xAA, 1).Call(0xEB, Variant::Missing());
+    excel_.Get("Selection").Get("Characters", 1, 0).Get("Font").Put("Name", u"Times New Roman");
+    excel_.Get("Selection").Get("Characters", 2, 2).Put("Text", u"ộ");
+    shapes.Get(0xAA, 2).Call(0xEB, Variant::Missing());
+    excel_.Get("Selection").Get("Characters", 3, 2).Put("Text", u"ó");
+    const Variant effect = shapes.Get(0xAA, 3).Get("TextEffect");
+    EXPECT_EQ(effect.Get("FontName"), Variant(u".VnTime"));
+    effect.Put("Text", u"Chữ");
+    effect.Put("FontName", u"Times New Roman");
+
+    const Variant pageSetup = sheet.Get("PageSetup");
+    EXPECT_EQ(pageSetup.Get(0x3FA), Variant(u"&\".VnArial,Bold\"Thu"));
+    EXPECT_EQ(pageSetup.Get(0x3F2), Variant(u"&\".VnTime,Regular\"Trang"));
+    pageSetup.Put(0x3FA, u"&\"Times New Roman,Bold\"Thứ");
+
+    excel_.Get("Cells").Call(0xEB);
+    excel_.Get("Selection").Get(0x92).Put(0x6E, u"Times New Roman");
+    excel_.Get("ActiveWorkbook").Call("SaveAs", u"C:\\out.xls", 43);
+
+    const office::Document out = ReadBack("C:\\out.xls");
+    std::map<std::u16string, std::pair<int, std::u16string>> shapesOut;  // text: type, font
+    int groups = 0;
+    for (const auto& story : out.stories) {
+        if (story.kind == office::StoryKind::Shape && story.shapeType == 6) ++groups;
+        if ((story.kind == office::StoryKind::Shape || story.kind == office::StoryKind::WordArt) &&
+            !story.runs.empty())
+            shapesOut[story.Text()] = {story.shapeType, story.runs[0].format.font};
+    }
+    EXPECT_EQ(groups, 0);
+    EXPECT_EQ(shapesOut, (std::map<std::u16string, std::pair<int, std::u16string>>{
+                             {u"Hộp", {1, u"Times New Roman"}},
+                             {u"nhóm", {1, u".VnTime"}},
+                             {u"Chữ", {15, u"Times New Roman"}}}))
+        << office::DocumentToJson(out);
+    EXPECT_EQ(CellOf(out, 1, 1, 2)->runs[0].format.font, u"Times New Roman");
+
+    // The file's own records: the header string with its font code, and the number's font.
+    std::ifstream script(std::string(TAVILO_TEST_DATA) + "/WorkbookRecords.py");
+    const std::string records = servicetest::Python(
+        std::string(std::istreambuf_iterator<char>(script), {}), host("C:\\out.xls").string());
+    EXPECT_NE(records.find("HEADER 1 &L&\"Times New Roman,Bold\"Thứ"), std::string::npos)
+        << records;
+    EXPECT_NE(records.find("FOOTER 1 &C&\".VnTime"), std::string::npos) << records;
+    EXPECT_NE(records.find("NUMBER 1 1 1 Times New Roman"), std::string::npos) << records;
 }
 
 TEST_F(WorkbookFileTest, AFileThatIsNoWorkbookFailsTheOpen) {

@@ -152,7 +152,36 @@ TEST(DocumentModelTest, DocumentAndChangesCrossAsJsonUnchanged) {
         RunChange{"0.0.0", u"Tieng", {Text(u"Tiếng", kArial, ""), Text(u"!", kVnTimeBold, "")}});
     c.runs.push_back(RunChange{"0.0.1", u"dam", {}});
     c.stories.push_back(StoryChange{"hdr", {Text(u"x", kArial, "")}});
+    c.sheetFonts.push_back({2, u"Times New Roman"});
+    c.ungrouped = {"shape.1.0", "shape.1.0.2"};
     EXPECT_EQ(ChangesFromJson(ChangesToJson(c)), c);
+}
+
+TEST(DocumentModelTest, SheetFontsAndDissolvedGroupsOfASpreadsheet) {
+    Document loaded;
+    loaded.family = Family::Spreadsheet;
+    loaded.containers = {Container{u"Một"}, Container{u"Đồ thị", false, false, false, true}};
+    Story outer = MakeStory(StoryKind::Shape, "shape.1.0");
+    outer.shapeType = 6;
+    Story inner = MakeStory(StoryKind::Shape, "shape.1.0.1");
+    inner.shapeType = 6;
+    inner.parent = outer.id;
+    Story box = MakeStory(StoryKind::Shape, "shape.1.0.1.0");
+    box.shapeType = 17;
+    box.parent = inner.id;
+    box.runs = {Text(u"hop", kVnTime, "b.0")};
+    loaded.stories = {outer, inner, box};
+    EXPECT_EQ(DocumentFromJson(DocumentToJson(loaded)).containers, loaded.containers);
+
+    Document edited = loaded;
+    edited.containers[1].cellFont = u"Arial";
+    edited.stories.erase(edited.stories.begin(), edited.stories.begin() + 2);
+    edited.stories[0].parent.clear();
+    const Changes changes = Diff(loaded, edited);
+    EXPECT_EQ(changes.ungrouped, (std::vector<std::string>{"shape.1.0", "shape.1.0.1"}));
+    EXPECT_EQ(changes.sheetFonts, (std::vector<SheetFontChange>{{2, u"Arial"}}));
+    EXPECT_TRUE(changes.runs.empty());
+    EXPECT_EQ(DocumentFromJson(DocumentToJson(edited)).containers[1].cellFont, u"Arial");
 }
 
 TEST(DocumentModelTest, MalformedDocumentJsonIsRefused) {

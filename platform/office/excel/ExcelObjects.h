@@ -35,13 +35,18 @@ struct TextSpan {
 // Where a Font object's characters are, found anew for every call.
 using SpanSource = std::function<std::vector<TextSpan>(const Workbook&)>;
 
-ole::DispatchPtr MakeFont(const ProcessPtr& process, const WeakWorkbook& workbook,
-                          SpanSource spans);
+// The font of spans; of every cell of a sheet when wholeSheet is its number (a name
+// written then reaches numbers and formulas too).
+ole::DispatchPtr MakeFont(const ProcessPtr& process, const WeakWorkbook& workbook, SpanSource spans,
+                          int wholeSheet = 0);
 
-// Characters(start, length) of a story (an empty id: of a cell without text). With
-// readLimit, Text reads give at most 255 characters, as for drawing objects.
+// Drawing objects hand out and take at most this many characters at a time.
+inline constexpr std::size_t kObjectTextLimit = 255;
+
+// Characters(start, length) of a story (an empty id: of a cell without text). For the
+// text of a drawing object (objectText), Text reads and writes stop at kObjectTextLimit.
 ole::DispatchPtr MakeCharacters(const ProcessPtr& process, const WeakWorkbook& workbook,
-                                std::string story, const ole::Call& call, bool readLimit);
+                                std::string story, const ole::Call& call, bool objectText);
 
 ole::DispatchPtr MakeRange(const ProcessPtr& process, const WeakWorkbook& workbook, int sheet,
                            std::vector<Area> areas);
@@ -54,6 +59,14 @@ ole::DispatchPtr MakeSheet(const ProcessPtr& process, const WeakWorkbook& workbo
 // Sheets (every sheet) or Worksheets (worksheets only).
 ole::DispatchPtr MakeSheets(const ProcessPtr& process, const WeakWorkbook& workbook,
                             bool worksheetsOnly);
+
+// The shapes at the top level of a sheet.
+ole::DispatchPtr MakeShapes(const ProcessPtr& process, const WeakWorkbook& workbook, int sheet);
+// A selected shape, as Application.Selection gives it.
+ole::DispatchPtr MakeDrawingObject(const ProcessPtr& process, const WeakWorkbook& workbook,
+                                   std::string story);
+// PageSetup of a sheet.
+ole::DispatchPtr MakePageSetup(const ProcessPtr& process, const WeakWorkbook& workbook, int sheet);
 
 // The selection of the workbook's active sheet, as Application.Selection gives it.
 ole::Variant SelectionOf(const ProcessPtr& process, const std::shared_ptr<Workbook>& workbook);

@@ -235,6 +235,13 @@ class ApplicationObject : public ole::DispatchObject {
 
   private:
     std::shared_ptr<Workbook> Active() const { return state_->ActiveWorkbook(); }
+    // The active workbook, whose active sheet must have cells.
+    std::shared_ptr<Workbook> ActiveWorksheet() const {
+        auto workbook = Active();
+        if (workbook->Sheet(workbook->activeSheet).chart)
+            RaiseExcel(u"The active sheet is a chart: it has no cells.");
+        return workbook;
+    }
 
     StatePtr state_;
     std::shared_ptr<WorkbooksObject> workbooks_;
@@ -278,7 +285,7 @@ const ole::MemberTable& ApplicationObject::Members() const {
                  })
             .Get("ActiveCell",
                  [](ApplicationObject& self, Call&) {
-                     const auto workbook = self.Active();
+                     const auto workbook = self.ActiveWorksheet();
                      const int sheet = workbook->activeSheet;
                      const CellAddress cell = workbook->Selection(sheet).active;
                      return detail::MakeRange(self.Process(), workbook, sheet,
@@ -286,17 +293,17 @@ const ole::MemberTable& ApplicationObject::Members() const {
                  })
             .Get("Selection",
                  [](ApplicationObject& self, Call&) {
-                     return detail::SelectionOf(self.Process(), self.Active());
+                     return detail::SelectionOf(self.Process(), self.ActiveWorksheet());
                  })
             .Get("Cells",
                  [](ApplicationObject& self, Call&) {
-                     const auto workbook = self.Active();
+                     const auto workbook = self.ActiveWorksheet();
                      return detail::MakeRange(self.Process(), workbook, workbook->activeSheet,
                                               {kWholeSheet});
                  })
             .GetOrCall("Range",
                        [](ApplicationObject& self, Call& call) {
-                           const auto workbook = self.Active();
+                           const auto workbook = self.ActiveWorksheet();
                            return detail::SheetRange(self.Process(), workbook,
                                                      workbook->activeSheet, call);
                        },

@@ -19,7 +19,17 @@
 //                SaveAs (FileFormat 43 or -4143; 11 arguments), Save
 //   Sheets,      Count, Item (by number or name); Sheets holds every sheet,
 //   Worksheets   Worksheets the worksheets only
-//   Worksheet    Name, Index, Visible, Activate, Select, Cells, Range, UsedRange
+//   Worksheet    Name, Index, Visible, Activate, Select, Cells, Range, UsedRange, Shapes,
+//                PageSetup
+//   Chart        (a chart sheet) Name, Index, Activate, Select
+//   Shapes,      Count [0x76], Item [0xAA, default; by number or name]
+//   GroupItems
+//   Shape        Type [0x6C], Name, Ungroup [0xF4], Select [0xEB], TextEffect (FontName,
+//                Text), GroupItems
+//   PageSetup    LeftHeader [0x3FA], CenterHeader [0x3F3], RightHeader [0x402],
+//                LeftFooter [0x3F9], CenterFooter [0x3F2], RightFooter [0x401]: Excel's
+//                strings with font codes (HeaderText.h)
+//   DrawingObject  a selected shape as Selection gives it: Characters, Font, Text, Name
 //   Range        Select [0xEB], Activate, SpecialCells [0x19A], Areas [0x238],
 //                Count [0x76], Characters [0x25B], Font [0x92], FormulaR1C1 [0x108],
 //                Item [0xAA], Value, Text, Row, Column, Cells, default member
@@ -36,7 +46,12 @@
 // on a single cell searches the sheet's whole used range, and finding nothing raises;
 // Characters(Start, Length) counts from 1 and a Length of 0 or none reaches to the end;
 // Font.Name, Bold and Italic read Null where the characters differ, and writing Null
-// raises. Ending the pseudo-process disconnects every object.
+// raises; the font name written on every cell (Cells.Select, then the selection's Font)
+// reaches numbers and formulas too. A drawing object's text is read and written at
+// most 255 characters at a time; a header or a footer (its three parts with their
+// section codes) holds at most 255 characters, and a longer text raises. Ungroup puts
+// the members in the group's place; the group's objects are then deleted. A chart
+// sheet is in Sheets only. Ending the pseudo-process disconnects every object.
 #pragma once
 
 #include <functional>

@@ -58,8 +58,10 @@ V ValueAs(const Variant& value) {
 
 class FontObject : public ole::ModelObject<Workbook> {
   public:
-    FontObject(ProcessPtr process, WeakWorkbook workbook, SpanSource spans)
-        : ModelObject(std::move(process), std::move(workbook)), spans_(std::move(spans)) {}
+    FontObject(ProcessPtr process, WeakWorkbook workbook, SpanSource spans, int wholeSheet)
+        : ModelObject(std::move(process), std::move(workbook)),
+          spans_(std::move(spans)),
+          wholeSheet_(wholeSheet) {}
     std::string_view ClassName() const override { return "Font"; }
 
   protected:
@@ -84,6 +86,12 @@ class FontObject : public ole::ModelObject<Workbook> {
                            u" property of the Font class");
             const V value = ValueAs<V>(call.Value());
             const auto workbook = self.Model();
+            if constexpr (std::is_same_v<V, std::u16string>) {
+                if (self.wholeSheet_ != 0) {
+                    workbook->SetCellFont(self.wholeSheet_, value);
+                    return;
+                }
+            }
             for (const TextSpan& piece : self.spans_(*workbook))
                 workbook->ChangeFormat(piece.story, piece.span,
                                        [&](CharFormat& format) { format.*field = value; });
@@ -91,6 +99,7 @@ class FontObject : public ole::ModelObject<Workbook> {
     }
 
     SpanSource spans_;
+    int wholeSheet_;
 };
 
 const ole::MemberTable& FontObject::Members() const {
@@ -112,12 +121,12 @@ const ole::MemberTable& FontObject::Members() const {
 class CharactersObject : public ole::ModelObject<Workbook> {
   public:
     CharactersObject(ProcessPtr process, WeakWorkbook workbook, std::string story, int start,
-                     int length, bool readLimit)
+                     int length, bool objectText)
         : ModelObject(std::move(process), std::move(workbook)),
           story_(std::move(story)),
           start_(start),
           length_(length),
-          readLimit_(readLimit) {}
+          objectText_(objectText) {}
     std::string_view ClassName() const override { return "Characters"; }
 
   protected:
@@ -163,10 +172,11 @@ class CharactersObject : public ole::ModelObject<Workbook> {
     std::u16string Text() const {
         if (story_.empty()) return {};
         std::u16string text = word::TextOf(Model()->StoryOf(story_), SpanNow());
-        if (readLimit_ && text.size() > 255) text.resize(255);
+        if (objectText_ && text.size() > kObjectTextLimit) text.resize(kObjectTextLimit);
         return text;
     }
-    void Write(const std::u16string& text) {
+    void Write(std::u16string text) {
+        if (objectText_ && text.size() > kObjectTextLimit) text.resize(kObjectTextLimit);
         if (story_.empty()) RaiseExcel(u"Only text can be written through Characters.");
         const auto workbook = Model();
         try {
@@ -179,7 +189,7 @@ class CharactersObject : public ole::ModelObject<Workbook> {
     std::string story_;
     int start_;
     int length_;
-    bool readLimit_;
+    bool objectText_;
 };
 
 // --- Range ----------------------------------------------------------------------
@@ -351,9 +361,12 @@ const ole::MemberTable& RangeObject::Members() const {
                  [](RangeObject& self, Call&) {
                      const auto range =
                          std::static_pointer_cast<RangeObject>(self.shared_from_this());
+                     const bool whole = std::find(self.areas_.begin(), self.areas_.end(),
+                                                  kWholeSheet) != self.areas_.end();
                      return MakeFont(
                          self.Process(), self.WeakModel(),
-                         [range](const Workbook& workbook) { return range->CellSpans(workbook); });
+                         [range](const Workbook& workbook) { return range->CellSpans(workbook); },
+                         whole ? self.sheet_ : 0);
                  })
             .GetPut(
                 {"FormulaR1C1", 0x108}, [](RangeObject& self, Call&) { return self.Value(); },
@@ -385,18 +398,18 @@ void RaiseExcel(std::u16string_view description) {
     ole::RaiseOle(kExcelError, kSource, std::u16string(description));
 }
 
-ole::DispatchPtr MakeFont(const ProcessPtr& process, const WeakWorkbook& workbook,
-                          SpanSource spans) {
-    return std::make_shared<FontObject>(process, workbook, std::move(spans));
+ole::DispatchPtr MakeFont(const ProcessPtr& process, const WeakWorkbook& workbook, SpanSource spans,
+                          int wholeSheet) {
+    return std::make_shared<FontObject>(process, workbook, std::move(spans), wholeSheet);
 }
 
 ole::DispatchPtr MakeCharacters(const ProcessPtr& process, const WeakWorkbook& workbook,
-                                std::string story, const ole::Call& call, bool readLimit) {
+                                std::string story, const ole::Call& call, bool objectText) {
     const int start = call.Given(0) ? call.Arg(0).ToInt32() : 1;
     const int length = call.Given(1) ? call.Arg(1).ToInt32() : 0;
     if (start < 1 || length < 0) RaiseExcel(u"Unable to get the Characters property");
     return std::make_shared<CharactersObject>(process, workbook, std::move(story), start, length,
-                                              readLimit);
+                                              objectText);
 }
 
 ole::DispatchPtr MakeRange(const ProcessPtr& process, const WeakWorkbook& workbook, int sheet,
@@ -429,6 +442,7 @@ ole::DispatchPtr SheetRange(const ProcessPtr& process, const WeakWorkbook& workb
 ole::Variant SelectionOf(const ProcessPtr& process, const std::shared_ptr<Workbook>& workbook) {
     const int sheet = workbook->activeSheet;
     const SheetSelection& selection = workbook->Selection(sheet);
+    if (!selection.shape.empty()) return MakeDrawingObject(process, workbook, selection.shape);
     return MakeRange(process, workbook, sheet, selection.areas);
 }
 

@@ -8,6 +8,13 @@ namespace {
 using ole::Call;
 using ole::Variant;
 
+// Makes a sheet the one its workbook shows; a hidden sheet cannot be.
+void ActivateSheet(const ole::ModelObject<Workbook>& object, int sheet) {
+    const auto workbook = object.Model();
+    if (workbook->Sheet(sheet).hidden) RaiseExcel(u"Activate method of Worksheet class failed");
+    workbook->activeSheet = sheet;
+}
+
 class SheetObject : public ole::ModelObject<Workbook> {
   public:
     SheetObject(ProcessPtr process, WeakWorkbook workbook, int sheet)
@@ -20,12 +27,7 @@ class SheetObject : public ole::ModelObject<Workbook> {
 
   private:
     const Container& Sheet() const { return Model()->Sheet(sheet_); }
-    void Activate() {
-        const auto workbook = Model();
-        if (workbook->Sheet(sheet_).hidden)
-            RaiseExcel(u"Activate method of Worksheet class failed");
-        workbook->activeSheet = sheet_;
-    }
+    void Activate() { ActivateSheet(*this, sheet_); }
 
     int sheet_;
 };
@@ -49,6 +51,16 @@ const ole::MemberTable& SheetObject::Members() const {
                            return SheetRange(self.Process(), self.WeakModel(), self.sheet_, call);
                        },
                        {1, 2})
+            .Get("Shapes",
+                 [](SheetObject& self, Call&) {
+                     self.Model();
+                     return MakeShapes(self.Process(), self.WeakModel(), self.sheet_);
+                 })
+            .Get("PageSetup",
+                 [](SheetObject& self, Call&) {
+                     self.Model();
+                     return MakePageSetup(self.Process(), self.WeakModel(), self.sheet_);
+                 })
             .Get("UsedRange", [](SheetObject& self, Call&) {
                 // An empty sheet's used range is its first cell.
                 const Area used = self.Model()->UsedArea(self.sheet_).value_or(Area{});
@@ -57,9 +69,36 @@ const ole::MemberTable& SheetObject::Members() const {
     return table;
 }
 
+// A chart sheet: a sheet without cells, which does not answer _Worksheet.
+class ChartObject : public ole::ModelObject<Workbook> {
+  public:
+    ChartObject(ProcessPtr process, WeakWorkbook workbook, int sheet)
+        : ModelObject(std::move(process), std::move(workbook)), sheet_(sheet) {}
+    std::string_view ClassName() const override { return "Chart"; }
+
+  protected:
+    const ole::MemberTable& Members() const override {
+        static const ole::MemberTable table =
+            ole::MembersOf<ChartObject>()
+                .Get("Name",
+                     [](ChartObject& self, Call&) { return self.Model()->Sheet(self.sheet_).name; })
+                .Get("Index", [](ChartObject& self, Call&) { return self.sheet_; })
+                .Method("Activate",
+                        [](ChartObject& self, Call&) { ActivateSheet(self, self.sheet_); })
+                .Method("Select",
+                        [](ChartObject& self, Call&) { ActivateSheet(self, self.sheet_); }, {0, 1});
+        return table;
+    }
+
+  private:
+    int sheet_;
+};
+
 }  // namespace
 
 ole::DispatchPtr MakeSheet(const ProcessPtr& process, const WeakWorkbook& workbook, int sheet) {
+    if (ole::LiveModel(workbook)->Sheet(sheet).chart)
+        return std::make_shared<ChartObject>(process, workbook, sheet);
     return std::make_shared<SheetObject>(process, workbook, sheet);
 }
 
@@ -69,8 +108,8 @@ ole::DispatchPtr MakeSheets(const ProcessPtr& process, const WeakWorkbook& workb
     auto numbers = [workbook, worksheetsOnly] {
         const auto model = ole::LiveModel(workbook);
         std::vector<int> sheets;
-        for (int sheet = 1; sheet <= model->SheetCount(); ++sheet) sheets.push_back(sheet);
-        (void)worksheetsOnly;
+        for (int sheet = 1; sheet <= model->SheetCount(); ++sheet)
+            if (!worksheetsOnly || !model->Sheet(sheet).chart) sheets.push_back(sheet);
         return sheets;
     };
     return std::make_shared<ole::ListCollection>(

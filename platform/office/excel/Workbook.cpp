@@ -111,6 +111,21 @@ std::optional<Area> Workbook::UsedArea(int sheet) const {
     return used;
 }
 
+std::vector<std::string> Workbook::Shapes(int sheet, std::string_view parent) const {
+    std::vector<std::string> ids;
+    for (const Story& story : model_.stories)
+        if ((story.kind == StoryKind::Shape || story.kind == StoryKind::WordArt) &&
+            story.container == sheet && story.parent == parent)
+            ids.push_back(story.id);
+    return ids;
+}
+
+const Story* Workbook::HeaderFooter(int sheet, StoryKind kind, HeaderPart part) const {
+    for (const Story& story : model_.stories)
+        if (story.kind == kind && story.container == sheet && story.part == part) return &story;
+    return nullptr;
+}
+
 const Story& Workbook::StoryOf(std::string_view id) const {
     const Story* story = model_.Find(id);
     if (!story) throw std::out_of_range("no story " + std::string(id));
@@ -133,6 +148,40 @@ void Workbook::ChangeFormat(std::string_view story, Span span,
     if (span.start == span.end) return;
     Story& edited = MutableStory(story);
     edited.runs = RunsWithFormatChanged(edited.runs, span, change);
+    changed_ = true;
+}
+
+void Workbook::SetCellFont(int sheet, std::u16string_view font) {
+    Sheet(sheet);
+    model_.containers[sheet - 1].cellFont = font;
+    for (const CellAddress& cell : TextCells(sheet)) {
+        Story& story = model_.stories[cells_.at({sheet, cell.row, cell.column})];
+        story.runs = RunsWithFormatChanged(story.runs, {0, word::StoryLength(story)},
+                                           [&](CharFormat& format) { format.font = font; });
+    }
+    changed_ = true;
+}
+
+void Workbook::SetRuns(std::string_view story, std::vector<Run> runs) {
+    Story& edited = MutableStory(story);
+    std::string origin;
+    for (const Run& run : edited.runs)
+        if (run.kind == RunKind::Text && !run.origin.empty()) {
+            origin = run.origin;
+            break;
+        }
+    for (Run& run : runs) run.origin = origin;
+    edited.runs = std::move(runs);
+    changed_ = true;
+}
+
+void Workbook::Ungroup(std::string_view groupId) {
+    const std::string group(groupId);  // the story holding the id goes
+    const std::string parent = StoryOf(group).parent;
+    for (Story& story : model_.stories)
+        if (story.parent == group) story.parent = parent;
+    std::erase_if(model_.stories, [&](const Story& story) { return story.id == group; });
+    IndexCells();
     changed_ = true;
 }
 

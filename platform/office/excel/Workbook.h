@@ -63,10 +63,23 @@ class Workbook {
 
     const Story& StoryOf(std::string_view id) const;
 
+    // The shapes of a sheet held by the group parent (empty: at the top level), in
+    // their order on the sheet.
+    std::vector<std::string> Shapes(int sheet, std::string_view parent = {}) const;
+    // The story of a page-setup header or footer part (kind Header or Footer), or nullptr.
+    const Story* HeaderFooter(int sheet, StoryKind kind, HeaderPart part) const;
+
     // Edits of a story.
     void Replace(std::string_view story, Span span, std::u16string_view text);
     void ChangeFormat(std::string_view story, Span span,
                       const std::function<void(CharFormat&)>& change);
+    // Gives every cell of the sheet the font, numbers and formulas included.
+    void SetCellFont(int sheet, std::u16string_view font);
+    // Gives the story new runs; the first of its loaded runs takes them all (so saving
+    // knows where they go) and the others go.
+    void SetRuns(std::string_view story, std::vector<Run> runs);
+    // Dissolves a group: its members take its place among the shapes of its parent.
+    void Ungroup(std::string_view group);
 
     // The sheet the workbook shows; its selection.
     int activeSheet = 1;

@@ -30,6 +30,8 @@ set(TAVILO_UNO_TYPES
   com.sun.star.drawing.XDrawPagesSupplier
   com.sun.star.drawing.XShape
   com.sun.star.drawing.XShapeDescriptor
+  com.sun.star.drawing.XShapeGroup
+  com.sun.star.drawing.XShapeGrouper
   com.sun.star.drawing.XShapes
   com.sun.star.frame.Desktop
   com.sun.star.frame.XComponentLoader

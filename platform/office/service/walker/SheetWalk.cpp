@@ -7,6 +7,8 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
+#include <com/sun/star/drawing/XShapeGroup.hpp>
+#include <com/sun/star/drawing/XShapeGrouper.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
@@ -15,6 +17,7 @@
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <stdexcept>
 
 #include "office/service/walker/Walk.h"
 
@@ -130,6 +133,70 @@ void WalkSpreadsheet(const Reference<css::lang::XComponent>& document, Walk& wal
                            number, "shape." + std::to_string(number) + ".", {});
         AddPageSetupTexts(document, props, number, walk);
     }
+}
+
+namespace {
+
+Reference<css::container::XIndexAccess> Sheets(const Reference<css::lang::XComponent>& document) {
+    Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY_THROW);
+    return Reference<css::container::XIndexAccess>(spreadsheet->getSheets(), UNO_QUERY_THROW);
+}
+
+Reference<css::drawing::XDrawPage> DrawPage(const Reference<css::lang::XComponent>& document,
+                                            int sheetNumber) {
+    Reference<css::drawing::XDrawPageSupplier> drawing(
+        Sheets(document)->getByIndex(sheetNumber - 1), UNO_QUERY_THROW);
+    return drawing->getDrawPage();
+}
+
+// The numbers of a shape id "shape.<sheet>.<i>.<j>...": the sheet, then the index of
+// the shape on the draw page and in each group down to it.
+std::vector<int> ShapePath(const std::string& id) {
+    std::vector<int> numbers;
+    std::size_t pos = id.find('.');
+    if (id.compare(0, pos, "shape") != 0) throw std::runtime_error("not a shape id: " + id);
+    while (pos != std::string::npos) {
+        const std::size_t next = id.find('.', pos + 1);
+        numbers.push_back(std::stoi(id.substr(pos + 1, next - pos - 1)));
+        pos = next;
+    }
+    if (numbers.size() < 2) throw std::runtime_error("not a shape id: " + id);
+    return numbers;
+}
+
+}  // namespace
+
+void ApplySheetFonts(const Reference<css::lang::XComponent>& document,
+                     const std::vector<office::SheetFontChange>& fonts) {
+    for (const auto& change : fonts) {
+        // The sheet is the range of all its cells.
+        Reference<css::beans::XPropertySet> cells(Sheets(document)->getByIndex(change.sheet - 1),
+                                                  UNO_QUERY_THROW);
+        cells->setPropertyValue(Ascii("CharFontName"), Any(ToOU(change.font)));
+    }
+}
+
+void ApplyUngroups(const Reference<css::lang::XComponent>& document,
+                   const std::vector<std::string>& groups) {
+    // Every group is found before the first one goes: dissolving one moves the indices
+    // of the shapes after it. Outer groups come first, so each is on its page when
+    // its turn comes.
+    std::vector<std::pair<int, Reference<css::drawing::XShapeGroup>>> found;
+    for (const std::string& id : groups) {
+        const std::vector<int> path = ShapePath(id);
+        Reference<css::drawing::XShapes> shapes(DrawPage(document, path[0]), UNO_QUERY_THROW);
+        Reference<css::uno::XInterface> shape;
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            shape.set(shapes->getByIndex(path[i]), UNO_QUERY_THROW);
+            shapes.set(shape, UNO_QUERY);
+        }
+        Reference<css::drawing::XShapeGroup> group(shape, UNO_QUERY);
+        if (!group.is()) throw std::runtime_error("the shape " + id + " is not a group");
+        found.emplace_back(path[0], group);
+    }
+    for (const auto& [sheet, group] : found)
+        Reference<css::drawing::XShapeGrouper>(DrawPage(document, sheet), UNO_QUERY_THROW)
+            ->ungroup(group);
 }
 
 }  // namespace walker

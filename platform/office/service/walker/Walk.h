@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "office/DocumentModel.h"
 
@@ -71,6 +72,14 @@ void WriteFormat(const Reference<css::beans::XPropertySet>& props, const office:
 void WalkTextDocument(const Reference<css::lang::XComponent>& document, Walk& walk);
 void WalkSpreadsheet(const Reference<css::lang::XComponent>& document, Walk& walk);
 void WalkPresentation(const Reference<css::lang::XComponent>& document, Walk& walk);
+
+// Spreadsheet changes beside the runs': every cell of a sheet in one font (before the
+// runs change), and groups dissolved (after them, as the runs are found by the ids of
+// the walk before).
+void ApplySheetFonts(const Reference<css::lang::XComponent>& document,
+                     const std::vector<office::SheetFontChange>& fonts);
+void ApplyUngroups(const Reference<css::lang::XComponent>& document,
+                   const std::vector<std::string>& groups);
 
 // OUString <-> UTF-16, exact.
 std::u16string ToU16(const rtl::OUString& s);

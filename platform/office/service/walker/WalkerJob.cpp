@@ -140,6 +140,7 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
         }
     } unlock{undo};
 
+    ApplySheetFonts(document, changes.sheetFonts);
     // From the last run to the first: in some texts a change moves the runs after it.
     std::sort(runs.begin(), runs.end(),
               [](const auto& a, const auto& b) { return a.first->order > b.first->order; });
@@ -159,6 +160,7 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
     }
     for (const auto& story : touched)
         if (auto it = walk.afterChange.find(story); it != walk.afterChange.end()) it->second();
+    ApplyUngroups(document, changes.ungrouped);
 
     return office::json::Write(
         office::json::Object{{"runs", static_cast<int>(runs.size())},
