@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <filesystem>
+#include <map>
 
 #include "../app_run/RunTestSupport.h"
 #include "../office_service/ServiceTestSupport.h"
@@ -36,6 +37,8 @@ std::string Tcvn3ByIconv(const std::string& bytes) {
     char* outPtr = out.data();
     std::size_t inLeft = in.size(), outLeft = out.size();
     EXPECT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
+    // The decoder holds the last letter back, waiting for a tone mark that may follow.
+    EXPECT_NE(iconv(cd, nullptr, nullptr, &outPtr, &outLeft), static_cast<std::size_t>(-1));
     iconv_close(cd);
     out.resize(out.size() - outLeft);
     return out;
@@ -54,6 +57,9 @@ const char kStyles[] =
     R"(<style:style style:name="T1" style:family="text"><style:text-properties style:font-name=".VnTime" fo:font-size="12pt"/></style:style>)"
     R"(<style:style style:name="T2" style:family="text"><style:text-properties style:font-name="VNI-Times" fo:font-size="12pt"/></style:style>)"
     R"(<style:style style:name="T3" style:family="text"><style:text-properties style:font-name="VNI-Times" fo:font-weight="bold"/></style:style>)"
+    R"(<style:style style:name="T4" style:family="text"><style:text-properties style:font-name=".VnArial" fo:font-weight="bold"/></style:style>)"
+    // A WordArt keeps the font of its graphic style in the file, not of its spans.
+    R"(<style:style style:name="gr1" style:family="graphic"><style:text-properties style:font-name=".VnTime"/></style:style>)"
     R"(<style:style style:name="taHidden" style:family="table"><style:table-properties table:display="false"/></style:style>)";
 
 const std::string kTcvn3Phrase = "Vi\xd6t Nam, ";
@@ -78,6 +84,36 @@ std::string Tables() {
            "</table:table-row></table:table>"
            R"(<table:table table:name="Ba"><table:table-column table:number-columns-repeated="2"/><table:table-row><table:table-cell/></table:table-row><table:table-row><table:table-cell/>)" +
            TextCell(Span("T3", "Vie\xe4t Nam")) + "</table:table-row></table:table>";
+}
+
+// A text box, a group of a shape and a WordArt, a cell, and a header and footer in
+// legacy fonts.
+std::string DrawingTables() {
+    const std::string shape =
+        R"(<draw:custom-shape draw:style-name="gr1" svg:x="1cm" svg:y="%Ycm" svg:width="4cm" svg:height="2cm"><text:p>%T</text:p><draw:enhanced-geometry draw:type="%G"%P/></draw:custom-shape>)";
+    auto make = [&shape](const char* y, const std::string& text, bool wordArt) {
+        std::string xml = shape;
+        xml.replace(xml.find("%Y"), 2, y);
+        xml.replace(xml.find("%T"), 2, text);
+        xml.replace(xml.find("%G"), 2, wordArt ? "fontwork-plain-text" : "rectangle");
+        xml.replace(
+            xml.find("%P"), 2,
+            wordArt
+                ? R"( draw:text-path="true" draw:text-path-mode="shape" draw:text-path-scale="shape")"
+                : "");
+        return xml;
+    };
+    return R"(<table:table table:name="Trang1"><table:shapes>)" +
+           make("3", Span("T1", "H\xe9p"), false) + "<draw:g>" +
+           make("6", Span("T1", "nh\xe3m"), false) + make("9", Span("T1", "Ch\xf7"), true) +
+           "</draw:g></table:shapes><table:table-row>" + TextCell(Span("T1", "Vi\xd6t")) +
+           "</table:table-row></table:table>";
+}
+
+std::string DrawingMaster() {
+    return R"(<style:header><style:region-left><text:p>)" + Span("T4", "Th\xf8") +
+           R"(</text:p></style:region-left></style:header><style:footer><style:region-center><text:p>)" +
+           Span("T1", "Trang cu\xe8i") + "</text:p></style:region-center></style:footer>";
 }
 
 class RealWorkbookRunTest : public win::testing::TempDriveTest {
@@ -151,6 +187,41 @@ TEST_F(RealWorkbookRunTest, CellsAreConvertedInTheUnicodeFontAndTheOriginalIsBac
     const office::Story* bold = CellOf(book, 3, 2, 2);
     EXPECT_EQ(TextIn(bold, unicode), "Việt Nam");
     EXPECT_TRUE(bold && bold->runs[0].format.bold);
+}
+
+TEST_F(RealWorkbookRunTest, ShapesWordArtHeadersAndFootersAreConvertedInTheUnicodeFont) {
+    MakeWorkbook("C:\\docs\\draw.xls",
+                 servicetest::FlatSpreadsheet(DrawingTables(), kStyles, DrawingMaster()));
+    const std::string original = readFile("C:\\docs\\draw.xls");
+    testing::SelectFiles(runHost, {"c:\\docs\\draw.xls"});
+    runHost.options[optIgnoreWordArt] = 0;
+
+    RunConversion(runHost);
+
+    EXPECT_EQ(runHost.fileResults, (std::vector<SentMessage>{{0, 0}}));
+    EXPECT_TRUE(readFile("C:\\NON_UNICODE_BACKUP\\docs\\draw.xls") == original);
+    const office::Document book = ReadBack("C:\\docs\\draw.xls");
+    std::map<std::string, std::string> texts;  // story kind and shape type: text|font
+    for (const office::Story& story : book.stories) {
+        if (story.Text().empty()) continue;
+        std::string key = story.kind == office::StoryKind::Header   ? "header"
+                          : story.kind == office::StoryKind::Footer ? "footer"
+                          : story.kind == office::StoryKind::Cell
+                              ? "cell"
+                              : "shape " + std::to_string(story.shapeType);
+        if (story.kind == office::StoryKind::Shape && story.parent.empty()) key += " top";
+        texts[key + " " + win::WideToUtf8(story.Text())] = TextIn(&story, u"Times New Roman");
+        EXPECT_NE(story.shapeType, 6) << "a group is left";
+    }
+    const std::string hop = Tcvn3ByIconv("H\xe9p"), nhom = Tcvn3ByIconv("nh\xe3m"),
+                      chu = Tcvn3ByIconv("Ch\xf7"), thu = Tcvn3ByIconv("Th\xf8"),
+                      trang = Tcvn3ByIconv("Trang cu\xe8i");
+    EXPECT_EQ(texts, (std::map<std::string, std::string>{{"cell Việt", "Việt"},
+                                                         {"shape 1 top " + hop, hop},
+                                                         {"shape 1 top " + nhom, nhom},
+                                                         {"shape 15 " + chu, chu},
+                                                         {"header " + thu, thu},
+                                                         {"footer " + trang, trang}}));
 }
 
 }  // namespace
