@@ -221,6 +221,13 @@ class RangeObject : public ole::ModelObject<Workbook> {
     }
     std::vector<TextSpan> CellSpans(const Workbook& workbook) const {
         std::vector<TextSpan> spans;
+        // One cell (the active cell's font, read for every cell) is looked up, not found
+        // among all the sheet's text cells.
+        if (SingleCell()) {
+            if (const Story* story = workbook.Cell(sheet_, First()))
+                spans.push_back({story->id, {0, word::StoryLength(*story)}});
+            return spans;
+        }
         for (const CellAddress& cell : workbook.TextCells(sheet_)) {
             const bool inside = std::any_of(areas_.begin(), areas_.end(),
                                             [&](const Area& a) { return a.Contains(cell); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace office::excel {
 
@@ -59,8 +60,10 @@ Workbook::Workbook(Document model, std::u16string fullName, Saver save)
 
 void Workbook::IndexCells() {
     cells_.clear();
+    ids_.clear();
     for (std::size_t i = 0; i < model_.stories.size(); ++i) {
         const Story& story = model_.stories[i];
+        ids_.emplace(story.id, i);
         if (story.kind == StoryKind::Cell) cells_[{story.container, story.row, story.column}] = i;
     }
 }
@@ -127,15 +130,14 @@ const Story* Workbook::HeaderFooter(int sheet, StoryKind kind, HeaderPart part) 
 }
 
 const Story& Workbook::StoryOf(std::string_view id) const {
-    const Story* story = model_.Find(id);
-    if (!story) throw std::out_of_range("no story " + std::string(id));
-    return *story;
+    // Looked up by id on every call a client makes: an index keeps that constant.
+    const auto found = ids_.find(std::string(id));
+    if (found == ids_.end()) throw std::out_of_range("no story " + std::string(id));
+    return model_.stories[found->second];
 }
 
 Story& Workbook::MutableStory(std::string_view id) {
-    Story* story = model_.Find(id);
-    if (!story) throw std::out_of_range("no story " + std::string(id));
-    return *story;
+    return const_cast<Story&>(std::as_const(*this).StoryOf(id));
 }
 
 void Workbook::Replace(std::string_view story, Span span, std::u16string_view text) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "office/DocumentModel.h"
@@ -94,6 +95,7 @@ class Workbook {
     Saver save_;
     bool changed_ = false;
     std::map<std::tuple<int, int, int>, std::size_t> cells_;  // (sheet, row, column) -> story
+    std::unordered_map<std::string, std::size_t> ids_;        // story id -> story
     std::map<int, SheetSelection> selections_;
 };
 
