@@ -120,8 +120,10 @@ constexpr std::pair<HeaderPart, const char16_t*> kParts[] = {{HeaderPart::None, 
                                                              {HeaderPart::Left, u"left"},
                                                              {HeaderPart::Center, u"center"},
                                                              {HeaderPart::Right, u"right"}};
-constexpr std::pair<RunKind, const char16_t*> kRunKinds[] = {
-    {RunKind::Text, u""}, {RunKind::ParagraphEnd, u"p"}, {RunKind::CellEnd, u"c"}};
+constexpr std::pair<RunKind, const char16_t*> kRunKinds[] = {{RunKind::Text, u""},
+                                                             {RunKind::ParagraphEnd, u"p"},
+                                                             {RunKind::CellEnd, u"c"},
+                                                             {RunKind::Field, u"x"}};
 
 template <typename E, std::size_t N>
 const char16_t* NameOf(const std::pair<E, const char16_t*> (&table)[N], E value) {

@@ -39,6 +39,7 @@ enum class RunKind {
     Text,          // editable text
     ParagraphEnd,  // "\r"
     CellEnd,       // "\r\a": end of a table cell's last paragraph, and of a table row
+    Field,         // a field (a page number ...) where a walk shows fields: its code as text
 };
 
 struct Run {

@@ -173,4 +173,22 @@ TEST_F(RangeTest, ItemAndFormulaR1C1) {
     EXPECT_EQ(ErrorOf([&] { cells.Get(kItem, 9, 9).Put(kFormulaR1C1, u"x"); }), ole::E_NOTIMPL);
 }
 
+TEST_F(RangeTest, AWholeTextWrittenIntoACellOfSeveralLinesKeepsEachLineInItsParagraph) {
+    office::Run lineBreak{u"\n", {u".VnTime", 10, false, false}, office::RunKind::ParagraphEnd, {}};
+    office::Story cell = CellStory(
+        1, 1, 1,
+        {R(u"Doøng ", u".VnTime"), R(u"1", u"Arial"), lineBreak, R(u"Doøng 2", u".VnTime")});
+    cell.runs[0].origin = "a";
+    cell.runs[3].origin = "b";
+    OpenBook({cell});
+    const Variant a1 = Cell(1, 1);
+    EXPECT_EQ(a1.Get(kCharacters, 1, 0).Get(kCount), Variant(15));
+    a1.Put(kFormulaR1C1, u"Dòng 1\nDòng 2");
+    EXPECT_EQ(a1.Get("Value"), Variant(u"Dòng 1\nDòng 2"));
+    EXPECT_EQ(a1.Get(kCharacters, 8, 1).Get(kFont).Get(kName), Variant(u".VnTime"));
+    for (const char16_t* refused : {u"Dòng 1 Dòng 2", u"1\n2\n3"})
+        EXPECT_EQ(ErrorOf([&] { a1.Put(kFormulaR1C1, refused); }), ole::E_NOTIMPL);
+    EXPECT_EQ(a1.Get("Value"), Variant(u"Dòng 1\nDòng 2"));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ExcelTestSupport.h"
 #include "office/excel/HeaderText.h"
+#include "win/CodePage.h"
 
 namespace {
 
@@ -150,6 +151,14 @@ TEST_F(ShapesTest, AChartSheetIsInSheetsButIsNoWorksheet) {
 
 // ---- page setup ----
 
+office::Run Loaded(office::Run run, std::string origin) {
+    run.origin = std::move(origin);
+    return run;
+}
+office::Run Field(std::u16string code) {
+    return {std::move(code), {}, office::RunKind::Field, {}};
+}
+
 class PageSetupTest : public exceltest::ExcelTest {
   protected:
     void SetUp() override {
@@ -165,7 +174,9 @@ class PageSetupTest : public exceltest::ExcelTest {
                    PartStory(StoryKind::Footer, HeaderPart::Left, {}),
                    PartStory(StoryKind::Footer, HeaderPart::Center,
                              {R(u"Trang", u".VnTime", false, true)}),
-                   PartStory(StoryKind::Footer, HeaderPart::Right, {})}));
+                   PartStory(StoryKind::Footer, HeaderPart::Right,
+                             {Loaded(R(u"Trang ", u".VnTime"), "p1"), Field(u"&P"),
+                              Loaded(R(u" / ", u".VnTime"), "p2"), Field(u"&N")})}));
         pageSetup_ = excel_.Get("Worksheets").Item(1).Get("PageSetup");
     }
     Variant pageSetup_;
@@ -177,8 +188,12 @@ TEST_F(PageSetupTest, SixTextsWithFontCodesByTheirDispatchIdentifiers) {
         const char16_t* text;
     };
     const Case cases[] = {
-        {0x3FA, u"Tr&& &\"VNI-Times,Bold\"Thu"}, {0x3F3, u""}, {0x402, u"phai"}, {0x3F9, u""},
-        {0x3F2, u"&\".VnTime,Italic\"Trang"},    {0x401, u""},
+        {0x3FA, u"Tr&& &\"VNI-Times,Bold\"Thu"},
+        {0x3F3, u""},
+        {0x402, u"phai"},
+        {0x3F9, u""},
+        {0x3F2, u"&\".VnTime,Italic\"Trang"},
+        {0x401, u"&\".VnTime,Regular\"Trang &P / &N"},
     };
     for (const Case& c : cases) EXPECT_EQ(pageSetup_.Get(c.id), Variant(c.text)) << c.id;
     EXPECT_EQ(pageSetup_.Get("LeftHeader"), pageSetup_.Get(0x3FA));
@@ -190,7 +205,23 @@ TEST_F(PageSetupTest, SixTextsWithFontCodesByTheirDispatchIdentifiers) {
     EXPECT_EQ(pageSetup_.Get(0x3F2), Variant(u"&\"Arial,Bold Italic\"Trang &\"Arial,Italic\"một"));
     pageSetup_.Put(0x3F3, u"giữa");
     EXPECT_EQ(pageSetup_.Get("CenterHeader"), Variant(u"giữa"));
-    EXPECT_EQ(ErrorOf([&] { pageSetup_.Put(0x401, u"Trang &P"); }), ole::E_NOTIMPL);
+    EXPECT_EQ(ErrorOf([&] { pageSetup_.Put(0x3F9, u"Trang &P"); }), ole::E_NOTIMPL);
+}
+
+TEST_F(PageSetupTest, FieldsKeepTheirPlacesAmongTheTextsBetweenThem) {
+    pageSetup_.Put(0x401, u"&\"Arial,Regular\"Trạng &P trên &N");
+    excel_.Get("ActiveWorkbook").Call("SaveAs", u"C:\\out.xls", 43);
+    const office::Story* footer = nullptr;
+    for (const auto& story : saved_[u"C:\\out.xls"].stories)
+        if (story.id == "ftr.1.3") footer = &story;
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->runs,
+              (std::vector<office::Run>{Loaded(R(u"Trạng ", u"Arial"), "p1"), Field(u"&P"),
+                                        Loaded(R(u" trên ", u"Arial"), "p2"), Field(u"&N")}));
+    // The fields stay: none may go, come or move, and no text may go after the last.
+    for (const char16_t* refused : {u"Trang &P", u"Trang &N / &P", u"&P / &N &P", u"a&P b&Nc"})
+        EXPECT_EQ(ErrorOf([&] { pageSetup_.Put(0x401, refused); }), ole::E_NOTIMPL)
+            << win::WideToUtf8(refused);
 }
 
 TEST_F(PageSetupTest, AHeaderOrFooterHoldsAtMost255Characters) {
@@ -201,8 +232,8 @@ TEST_F(PageSetupTest, AHeaderOrFooterHoldsAtMost255Characters) {
     EXPECT_EQ(ErrorOf([&] { pageSetup_.Put(0x3F3, tooLong); }), kExcelError);
     EXPECT_EQ(pageSetup_.Get(0x3F3), Variant(fits));
     // The footer has its own 255.
-    pageSetup_.Put(0x3F9, std::u16string(200, u'y'));
-    EXPECT_EQ(pageSetup_.Get(0x3F9).ToString().size(), 200u);
+    pageSetup_.Put(0x3F9, std::u16string(150, u'y'));
+    EXPECT_EQ(pageSetup_.Get(0x3F9).ToString().size(), 150u);
 }
 
 TEST(HeaderTextTest, StringsAndRunsConvertBothWays) {
@@ -228,7 +259,11 @@ TEST(HeaderTextTest, StringsAndRunsConvertBothWays) {
                   R(u"b", u"Arial", true), R(u"i", u"Arial"),
                   office::Run{u"z", {u"Arial", 12, false, false}, office::RunKind::Text, {}}}));
     EXPECT_THROW(office::excel::ParseHeaderString(u"&\"Arial,Bold", base), std::invalid_argument);
-    EXPECT_THROW(office::excel::ParseHeaderString(u"&D", base), std::invalid_argument);
+    EXPECT_EQ(office::excel::ParseHeaderString(u"a&p", base),
+              (std::vector<office::Run>{R(u"a", u"Arial"),
+                                        office::Run{u"&P", {}, office::RunKind::Field, {}}}));
+    for (const char16_t* unknown : {u"&Z", u"&Lx", u"&G"})
+        EXPECT_THROW(office::excel::ParseHeaderString(unknown, base), std::invalid_argument);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "../office_service/ServiceTestSupport.h"
 #include "ExcelTestSupport.h"
 #include "office/service/DocumentService.h"
+#include "win/Files.h"
 #include "win/testing/TempDrive.h"
 
 namespace {
@@ -24,13 +25,14 @@ const char kStyles[] =
     R"(<style:style style:name="taHidden" style:family="table"><style:table-properties table:display="false"/></style:style>)";
 
 // Sheet "Trang1": A1 two runs in two legacy fonts, B1 a number, C1 a formula giving
-// text, B2 text. Sheet "An" (hidden): A1 text.
+// text, B2 text, A3 two lines. Sheet "An" (hidden): A1 text.
 const char kTables[] =
     R"(<table:table table:name="Trang1"><table:table-column table:number-columns-repeated="3"/>)"
     R"(<table:table-row><table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">Vieät </text:span><text:span text:style-name="T2">Nam</text:span></text:p></table:table-cell>)"
     R"(<table:table-cell office:value-type="float" office:value="42"><text:p>42</text:p></table:table-cell>)"
     R"(<table:table-cell table:formula="of:=&quot;cong&quot;" office:value-type="string" office:string-value="cong"><text:p>cong</text:p></table:table-cell></table:table-row>)"
-    R"(<table:table-row><table:table-cell/><table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">chöõ</text:span></text:p></table:table-cell></table:table-row></table:table>)"
+    R"(<table:table-row><table:table-cell/><table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">chöõ</text:span></text:p></table:table-cell></table:table-row>)"
+    R"(<table:table-row><table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">doøng 1</text:span></text:p><text:p><text:span text:style-name="T1">doøng 2</text:span></text:p></table:table-cell></table:table-row></table:table>)"
     R"(<table:table table:name="An" table:style-name="taHidden"><table:table-row><table:table-cell office:value-type="string"><text:p>an</text:p></table:table-cell></table:table-row></table:table>)";
 
 class WorkbookFileTest : public win::testing::TempDriveTest {
@@ -84,8 +86,8 @@ TEST_F(WorkbookFileTest, OpensEditsAndSavesARealWorkbook) {
     // Text constants only: the number and the formula are not found.
     excel_.Get("Range", u"A1").Call("Select");
     const Variant found = excel_.Get("Selection").Call(0x19A, 2, 2);
-    EXPECT_EQ(found.Get("Count"), Variant(2));
-    EXPECT_EQ(found.Get(0x238).Get(0x76), Variant(2));
+    EXPECT_EQ(found.Get("Count"), Variant(3));
+    EXPECT_EQ(found.Get(0x238).Get(0x76), Variant(3));
 
     const Variant a1 = excel_.Get("Cells").Get(0xAA, 1, 1);
     EXPECT_EQ(a1.Get(0x25B, 1, 0).Get(0x8A), Variant(u"Vieät Nam"));
@@ -105,6 +107,7 @@ TEST_F(WorkbookFileTest, OpensEditsAndSavesARealWorkbook) {
     const Variant b2 = excel_.Get("Cells").Get(0xAA, 2, 2);
     b2.Get(0x92).Put(0x6E, u"Times New Roman");
     b2.Put(0x108, u"chữ");
+    excel_.Get("Cells").Get(0xAA, 3, 1).Put(0x108, u"dòng 1\ndòng 2");
     book.Call("SaveAs", u"C:\\out2.xls", 43);
 
     const office::Document out = ReadBack("C:\\out.xls");
@@ -123,6 +126,7 @@ TEST_F(WorkbookFileTest, OpensEditsAndSavesARealWorkbook) {
     EXPECT_EQ(CellOf(out2, 1, 1, 1)->Text(), u"Việt Nam");
     EXPECT_EQ(CellOf(out2, 1, 2, 2)->Text(), u"chữ");
     EXPECT_EQ(CellOf(out2, 1, 2, 2)->runs[0].format.font, u"Times New Roman");
+    EXPECT_EQ(CellOf(out2, 1, 3, 1)->Text(), u"dòng 1\ndòng 2");
     EXPECT_EQ(drives().readFile("C:\\in.xls"), original);
 }
 
@@ -137,7 +141,7 @@ const char kDrawingTables[] =
     R"(<table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">oâ</text:span></text:p></table:table-cell></table:table-row></table:table>)";
 const char kDrawingMaster[] =
     R"(<style:header><style:region-left><text:p><text:span text:style-name="T2">Thu</text:span></text:p></style:region-left></style:header>)"
-    R"(<style:footer><style:region-center><text:p><text:span text:style-name="T1">Trang</text:span></text:p></style:region-center></style:footer>)";
+    R"(<style:footer><style:region-center><text:p><text:span text:style-name="T1">Trang <text:page-number>1</text:page-number> / <text:page-count>1</text:page-count></text:span></text:p></style:region-center></style:footer>)";
 
 TEST_F(WorkbookFileTest, ShapesGroupsWordArtHeadersAndTheWholeSheetFontReachTheFile) {
     MakeWorkbook("C:\\draw.xls",
@@ -165,8 +169,10 @@ TEST_F(WorkbookFileTest, ShapesGroupsWordArtHeadersAndTheWholeSheetFontReachTheF
 
     const Variant pageSetup = sheet.Get("PageSetup");
     EXPECT_EQ(pageSetup.Get(0x3FA), Variant(u"&\".VnArial,Bold\"Thu"));
-    EXPECT_EQ(pageSetup.Get(0x3F2), Variant(u"&\".VnTime,Regular\"Trang"));
+    // Fields keep their places between the runs.
+    EXPECT_EQ(pageSetup.Get(0x3F2), Variant(u"&\".VnTime,Regular\"Trang &P / &N"));
     pageSetup.Put(0x3FA, u"&\"Times New Roman,Bold\"Thứ");
+    pageSetup.Put(0x3F2, u"&\"Times New Roman,Regular\"Trạng &P trên &N");
 
     excel_.Get("Cells").Call(0xEB);
     excel_.Get("Selection").Get(0x92).Put(0x6E, u"Times New Roman");
@@ -195,8 +201,39 @@ TEST_F(WorkbookFileTest, ShapesGroupsWordArtHeadersAndTheWholeSheetFontReachTheF
         std::string(std::istreambuf_iterator<char>(script), {}), host("C:\\out.xls").string());
     EXPECT_NE(records.find("HEADER 1 &L&\"Times New Roman,Bold\"Thứ"), std::string::npos)
         << records;
-    EXPECT_NE(records.find("FOOTER 1 &C&\".VnTime"), std::string::npos) << records;
+    EXPECT_NE(records.find("FOOTER 1 &C&\"Times New Roman,Regular\""), std::string::npos)
+        << records;
+    // The fields follow the text before them into the Unicode font.
+    EXPECT_NE(records.find("Trạng &P trên &N"), std::string::npos) << records;
+    EXPECT_EQ(records.find(".VnTime"), std::string::npos) << records;
     EXPECT_NE(records.find("NUMBER 1 1 1 Times New Roman"), std::string::npos) << records;
+}
+
+TEST_F(WorkbookFileTest, AnOpenWorkbookHoldsItsFileAndTheHoldMovesWithSaveAs) {
+    MakeWorkbook("C:\\in.xls", servicetest::FlatSpreadsheet(kTables, kStyles));
+    MakeWorkbook("C:\\locked.xls", servicetest::FlatSpreadsheet(kTables, kStyles));
+    ASSERT_TRUE(win::SetFileAttributes("C:\\locked.xls", win::FILE_ATTRIBUTE_READONLY));
+    const Variant book = excel_.Get("Workbooks").Call("Open", u"C:\\in.xls");
+    EXPECT_FALSE(win::DeleteFile("C:\\in.xls"));
+
+    // With alerts on Excel would ask before replacing a file; off, it replaces it unless
+    // the file is read-only.
+    MakeWorkbook("C:\\old.xls", servicetest::FlatSpreadsheet(kTables, kStyles));
+    EXPECT_EQ(ErrorOf([&] { book.Call("SaveAs", u"C:\\old.xls", 43); }), kExcelError);
+    excel_.Put("DisplayAlerts", false);
+    book.Call("SaveAs", u"C:\\old.xls", 43);
+    book.Call("SaveAs", u"C:\\in.xls", 43);
+    EXPECT_EQ(ErrorOf([&] { book.Call("SaveAs", u"C:\\locked.xls", 43); }), kExcelError);
+    EXPECT_EQ(book.Get("FullName"), Variant(u"C:\\in.xls"));
+    EXPECT_FALSE(win::DeleteFile("C:\\in.xls"));
+
+    excel_.Get("Cells").Get(0xAA, 2, 2).Put("Value", u"mới");
+    book.Call("Save");  // over its own file, which it holds
+    book.Call("SaveAs", u"C:\\out.xls", 43);
+    EXPECT_TRUE(win::DeleteFile("C:\\in.xls"));
+    EXPECT_FALSE(win::DeleteFile("C:\\out.xls"));
+    excel_.Call("Quit");  // an ended Excel lets go of its files
+    EXPECT_TRUE(win::DeleteFile("C:\\out.xls"));
 }
 
 TEST_F(WorkbookFileTest, AFileThatIsNoWorkbookFailsTheOpen) {

@@ -139,6 +139,7 @@ TEST(DocumentModelTest, DocumentAndChangesCrossAsJsonUnchanged) {
     d.stories.push_back(shape);
     Story part = MakeStory(StoryKind::Footer, "f.left");
     part.part = HeaderPart::Left;
+    part.runs = {Text(u"Trang ", kArial, "f.0"), office::Run{u"&P", {}, RunKind::Field, {}}};
     d.stories.push_back(part);
     d.stories.push_back(MakeStory(StoryKind::Footnote, "fn"));
     d.stories.back().runs = {office::Run{std::u16string(kCellEndText), {}, RunKind::CellEnd, {}}};

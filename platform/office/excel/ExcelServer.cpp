@@ -6,6 +6,7 @@
 
 #include "office/excel/ExcelObjects.h"
 #include "win/CodePage.h"
+#include "win/Files.h"
 
 namespace office::excel {
 
@@ -114,8 +115,11 @@ void WorkbookObject::SaveAs(const Call& call) {
         if (format != kExcel9795 && format != kWorkbookNormal)
             RaiseExcel(u"This file format is not available here.");
     }
-    if (readOnly_ && SameWideText(path, workbook->FullName()))
-        RaiseExcel(u"The workbook is read-only: save it under another name.");
+    const bool own = SameWideText(path, workbook->FullName());
+    if (readOnly_ && own) RaiseExcel(u"The workbook is read-only: save it under another name.");
+    // Excel would ask whether to replace the file; with alerts off it replaces it.
+    if (!own && State()->displayAlerts && win::FileExists(win::WideToUtf8(path)))
+        RaiseExcel(u"Saving over an existing file would ask whether to replace it.");
     SaveWorkbook(*workbook, path);
     readOnly_ = false;
 }

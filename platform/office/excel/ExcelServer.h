@@ -41,17 +41,19 @@
 //
 // Behaviours Excel's clients rely on: Open makes the workbook active, and Close
 // renumbers Workbooks and leaves every object of the closed workbook raising
-// E_OBJECT_DELETED; a hidden sheet cannot be activated; Select needs its sheet to be
-// the active one, and each sheet keeps its own selection and active cell; SpecialCells
-// on a single cell searches the sheet's whole used range, and finding nothing raises;
-// Characters(Start, Length) counts from 1 and a Length of 0 or none reaches to the end;
-// Font.Name, Bold and Italic read Null where the characters differ, and writing Null
-// raises; the font name written on every cell (Cells.Select, then the selection's Font)
-// reaches numbers and formulas too. A drawing object's text is read and written at
-// most 255 characters at a time; a header or a footer (its three parts with their
-// section codes) holds at most 255 characters, and a longer text raises. Ungroup puts
-// the members in the group's place; the group's objects are then deleted. A chart
-// sheet is in Sheets only. Ending the pseudo-process disconnects every object.
+// E_OBJECT_DELETED; while alerts are on, closing a changed workbook without SaveChanges
+// and saving over another existing file raise where Excel would ask (with alerts off,
+// Close does not save and SaveAs replaces the file); an open workbook holds its file; a hidden
+// sheet cannot be activated; Select needs its sheet to be the active one, and each sheet keeps its
+// own selection and active cell; SpecialCells on a single cell searches the sheet's whole used
+// range, and finding nothing raises; Characters(Start, Length) counts from 1 and a Length of 0 or
+// none reaches to the end; Font.Name, Bold and Italic read Null where the characters differ, and
+// writing Null raises; the font name written on every cell (Cells.Select, then the selection's
+// Font) reaches numbers and formulas too. A drawing object's text is read and written at most 255
+// characters at a time; a header or a footer (its three parts with their section codes) holds at
+// most 255 characters, and a longer text raises. Ungroup puts the members in the group's place; the
+// group's objects are then deleted. A chart sheet is in Sheets only. Ending the pseudo-process
+// disconnects every object.
 #pragma once
 
 #include <functional>

@@ -25,6 +25,10 @@ bool Mentions(std::u16string_view style, std::u16string_view word) {
     return false;
 }
 
+char16_t UpperAscii(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
 bool SameLook(const CharFormat& a, const CharFormat& b) {
     return a.font == b.font && a.bold == b.bold && a.italic == b.italic;
 }
@@ -35,6 +39,7 @@ std::u16string HeaderString(const std::vector<Run>& runs, const CharFormat& base
     std::u16string text;
     CharFormat current = base;
     for (const Run& run : runs) {
+        if (run.kind == RunKind::Field) text += run.text;  // its code, "&P" ...
         if (run.kind != RunKind::Text || run.text.empty()) continue;
         if (!SameLook(run.format, current))
             text += u"&\"" + run.format.font + u"," + StyleName(run.format) + u"\"";
@@ -51,7 +56,7 @@ std::vector<Run> ParseHeaderString(std::u16string_view text, const CharFormat& b
     std::vector<Run> runs;
     CharFormat format = base;
     auto add = [&](char16_t c) {
-        if (runs.empty() || runs.back().format != format)
+        if (runs.empty() || runs.back().kind != RunKind::Text || runs.back().format != format)
             runs.push_back({{}, format, RunKind::Text, {}});
         runs.back().text += c;
     };
@@ -87,6 +92,9 @@ std::vector<Run> ParseHeaderString(std::u16string_view text, const CharFormat& b
             format.bold = !format.bold;
         } else if (code == u'I' || code == u'i') {
             format.italic = !format.italic;
+        } else if (std::u16string_view(u"PNDTFA").find(UpperAscii(code)) !=
+                   std::u16string_view::npos) {
+            runs.push_back({{u'&', UpperAscii(code)}, {}, RunKind::Field, {}});
         } else if (code == u'U' || code == u'u' || code == u'S' || code == u's' || code == u'X' ||
                    code == u'x' || code == u'Y' || code == u'y' || code == u'E' || code == u'e') {
             // underline, strike-through, super- and subscript: not kept by the runs

@@ -56,13 +56,11 @@ class PageSetupObject : public ole::ModelObject<Workbook> {
         if (total > kHeaderFooterLimit) RaiseExcel(u"The header or footer text is too long.");
         const Story* story = workbook->HeaderFooter(sheet_, kind, part);
         if (!story) RaiseExcel(u"The sheet prints no header or footer here.");
-        std::vector<Run> runs;
         try {
-            runs = ParseHeaderString(text, BaseFormat(story));
+            workbook->SetRuns(story->id, ParseHeaderString(text, BaseFormat(story)));
         } catch (const std::invalid_argument& error) {
             ole::RaiseOle(ole::E_NOTIMPL, kSource, win::Utf8ToWide(error.what()));
         }
-        workbook->SetRuns(story->id, std::move(runs));
     }
 
     int sheet_;

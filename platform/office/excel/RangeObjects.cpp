@@ -219,22 +219,26 @@ class RangeObject : public ole::ModelObject<Workbook> {
         const Story* story = Model()->Cell(sheet_, First());
         return story ? story->id : std::string();
     }
+    // The whole text of every cell of the range that holds text: a small range looks its
+    // cells up, a large one picks its cells from the sheet's text cells.
     std::vector<TextSpan> CellSpans(const Workbook& workbook) const {
         std::vector<TextSpan> spans;
-        // One cell (the active cell's font, read for every cell) is looked up, not found
-        // among all the sheet's text cells.
-        if (SingleCell()) {
-            if (const Story* story = workbook.Cell(sheet_, First()))
-                spans.push_back({story->id, {0, word::StoryLength(*story)}});
+        auto add = [&](const Story& story) {
+            spans.push_back({story.id, {0, word::StoryLength(story)}});
+        };
+        long long cells = 0;
+        for (const Area& area : areas_) cells += area.Count();
+        if (areas_.size() == 1 && cells <= 64) {
+            const Area& area = areas_.front();
+            for (int row = area.top; row <= area.bottom; ++row)
+                for (int column = area.left; column <= area.right; ++column)
+                    if (const Story* story = workbook.Cell(sheet_, {row, column})) add(*story);
             return spans;
         }
-        for (const CellAddress& cell : workbook.TextCells(sheet_)) {
-            const bool inside = std::any_of(areas_.begin(), areas_.end(),
-                                            [&](const Area& a) { return a.Contains(cell); });
-            if (!inside) continue;
-            const Story& story = *workbook.Cell(sheet_, cell);
-            spans.push_back({story.id, {0, word::StoryLength(story)}});
-        }
+        for (const CellAddress& cell : workbook.TextCells(sheet_))
+            if (std::any_of(areas_.begin(), areas_.end(),
+                            [&](const Area& a) { return a.Contains(cell); }))
+                add(*workbook.Cell(sheet_, cell));
         return spans;
     }
 
@@ -273,9 +277,10 @@ class RangeObject : public ole::ModelObject<Workbook> {
         if (!story)
             ole::RaiseOle(ole::E_NOTIMPL, kSource, u"Only a cell holding text can be written.");
         try {
-            workbook->Replace(story->id, {0, word::StoryLength(*story)}, text);
+            workbook->SetCellText(story->id, text);
         } catch (const std::invalid_argument&) {
-            RaiseExcel(u"Unable to set the text of the cell");
+            ole::RaiseOle(ole::E_NOTIMPL, kSource,
+                          u"A cell's line breaks can only be kept, not added or removed.");
         }
     }
     // Typed input: a leading apostrophe marks text; a formula cannot be kept here.

@@ -80,7 +80,7 @@ class ShapeObject : public ole::ModelObject<Workbook> {
     // A shape of a group dissolved since is gone like the shapes of a closed workbook.
     bool IsDeleted() const override {
         const auto workbook = WeakModel().lock();
-        return !workbook || !workbook->Model().Find(story_);
+        return !workbook || !workbook->HasStory(story_);
     }
 
   private:

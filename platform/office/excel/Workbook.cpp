@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <utility>
 
 namespace office::excel {
 
@@ -49,7 +48,7 @@ std::vector<Run> RunsWithFormatChanged(const std::vector<Run>& runs, Span span,
 
 Workbook::Workbook(Document model, std::u16string fullName, Saver save)
     : model_(std::move(model)), fullName_(std::move(fullName)), save_(std::move(save)) {
-    IndexCells();
+    IndexStories();
     for (int sheet = 1; sheet <= SheetCount(); ++sheet) {
         if (!Sheet(sheet).hidden) {
             activeSheet = sheet;
@@ -58,7 +57,7 @@ Workbook::Workbook(Document model, std::u16string fullName, Saver save)
     }
 }
 
-void Workbook::IndexCells() {
+void Workbook::IndexStories() {
     cells_.clear();
     ids_.clear();
     for (std::size_t i = 0; i < model_.stories.size(); ++i) {
@@ -80,7 +79,7 @@ void Workbook::Save(const std::u16string& path) {
     // their selections stay as they are.
     stored.containers.resize(model_.containers.size());
     model_ = std::move(stored);
-    IndexCells();
+    IndexStories();
     fullName_ = path;
     changed_ = false;
 }
@@ -129,15 +128,19 @@ const Story* Workbook::HeaderFooter(int sheet, StoryKind kind, HeaderPart part) 
     return nullptr;
 }
 
-const Story& Workbook::StoryOf(std::string_view id) const {
-    // Looked up by id on every call a client makes: an index keeps that constant.
+const Story* Workbook::FindStory(std::string_view id) const {
     const auto found = ids_.find(std::string(id));
-    if (found == ids_.end()) throw std::out_of_range("no story " + std::string(id));
-    return model_.stories[found->second];
+    return found == ids_.end() ? nullptr : &model_.stories[found->second];
+}
+
+const Story& Workbook::StoryOf(std::string_view id) const {
+    const Story* story = FindStory(id);
+    if (!story) throw std::out_of_range("no story " + std::string(id));
+    return *story;
 }
 
 Story& Workbook::MutableStory(std::string_view id) {
-    return const_cast<Story&>(std::as_const(*this).StoryOf(id));
+    return const_cast<Story&>(StoryOf(id));
 }
 
 void Workbook::Replace(std::string_view story, Span span, std::u16string_view text) {
@@ -153,6 +156,33 @@ void Workbook::ChangeFormat(std::string_view story, Span span,
     changed_ = true;
 }
 
+void Workbook::SetCellText(std::string_view id, std::u16string_view text) {
+    Story& story = MutableStory(id);
+    std::vector<Span> paragraphs;
+    std::size_t pos = 0, start = 0;
+    for (const Run& run : story.runs) {
+        if (run.kind != RunKind::Text) {
+            paragraphs.push_back({start, pos});
+            start = pos + run.text.size();
+        }
+        pos += run.text.size();
+    }
+    paragraphs.push_back({start, pos});
+    std::vector<std::u16string_view> lines;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = text.find(u'\n', from);
+        lines.push_back(text.substr(from, end == std::u16string_view::npos ? end : end - from));
+        if (end == std::u16string_view::npos) break;
+        from = end + 1;
+    }
+    if (lines.size() != paragraphs.size())
+        throw std::invalid_argument("the lines of the text do not match the cell's paragraphs");
+    // From the last paragraph to the first, so the places of the earlier ones hold.
+    for (std::size_t i = paragraphs.size(); i-- > 0;)
+        word::ReplaceText(story, paragraphs[i], lines[i]);
+    changed_ = true;
+}
+
 void Workbook::SetCellFont(int sheet, std::u16string_view font) {
     Sheet(sheet);
     model_.containers[sheet - 1].cellFont = font;
@@ -164,16 +194,58 @@ void Workbook::SetCellFont(int sheet, std::u16string_view font) {
     changed_ = true;
 }
 
+namespace {
+
+// The runs cut at every field: the stretches before, between and after the fields.
+std::vector<std::vector<Run>> BetweenFields(const std::vector<Run>& runs) {
+    std::vector<std::vector<Run>> stretches(1);
+    for (const Run& run : runs) {
+        if (run.kind == RunKind::Field)
+            stretches.emplace_back();
+        else
+            stretches.back().push_back(run);
+    }
+    return stretches;
+}
+
+std::vector<std::u16string> FieldsOf(const std::vector<Run>& runs) {
+    std::vector<std::u16string> fields;
+    for (const Run& run : runs)
+        if (run.kind == RunKind::Field) fields.push_back(run.text);
+    return fields;
+}
+
+}  // namespace
+
 void Workbook::SetRuns(std::string_view story, std::vector<Run> runs) {
     Story& edited = MutableStory(story);
+    if (FieldsOf(runs) != FieldsOf(edited.runs))
+        throw std::invalid_argument("the fields of a header or footer cannot change here");
+    const auto loaded = BetweenFields(edited.runs);
+    // A story without loaded text or fields takes text as a whole.
+    const bool blank = std::none_of(edited.runs.begin(), edited.runs.end(), [](const Run& run) {
+        return !run.origin.empty() || run.kind == RunKind::Field;
+    });
+    std::size_t stretch = 0;
     std::string origin;
-    for (const Run& run : edited.runs)
-        if (run.kind == RunKind::Text && !run.origin.empty()) {
-            origin = run.origin;
-            break;
+    auto originOf = [&](std::size_t i) {
+        for (const Run& run : loaded[i])
+            if (run.kind == RunKind::Text && !run.origin.empty()) return run.origin;
+        return std::string();
+    };
+    origin = originOf(0);
+    std::vector<Run> result;
+    for (Run& run : runs) {
+        if (run.kind == RunKind::Field) {
+            origin = originOf(++stretch);
+        } else if (origin.empty() && !blank && !run.text.empty()) {
+            throw std::invalid_argument("text cannot go where the header or footer had none");
+        } else {
+            run.origin = origin;
         }
-    for (Run& run : runs) run.origin = origin;
-    edited.runs = std::move(runs);
+        result.push_back(std::move(run));
+    }
+    edited.runs = std::move(result);
     changed_ = true;
 }
 
@@ -183,7 +255,7 @@ void Workbook::Ungroup(std::string_view groupId) {
     for (Story& story : model_.stories)
         if (story.parent == group) story.parent = parent;
     std::erase_if(model_.stories, [&](const Story& story) { return story.id == group; });
-    IndexCells();
+    IndexStories();
     changed_ = true;
 }
 

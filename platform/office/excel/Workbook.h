@@ -63,6 +63,7 @@ class Workbook {
     std::optional<Area> UsedArea(int sheet) const;
 
     const Story& StoryOf(std::string_view id) const;
+    bool HasStory(std::string_view id) const { return FindStory(id) != nullptr; }
 
     // The shapes of a sheet held by the group parent (empty: at the top level), in
     // their order on the sheet.
@@ -74,10 +75,17 @@ class Workbook {
     void Replace(std::string_view story, Span span, std::u16string_view text);
     void ChangeFormat(std::string_view story, Span span,
                       const std::function<void(CharFormat&)>& change);
+    // Gives a cell a new text, line by line: each line replaces the text of one of its
+    // paragraphs (and takes the format of its first character). std::invalid_argument
+    // when the lines do not match the paragraphs in number.
+    void SetCellText(std::string_view story, std::u16string_view text);
     // Gives every cell of the sheet the font, numbers and formulas included.
     void SetCellFont(int sheet, std::u16string_view font);
-    // Gives the story new runs; the first of its loaded runs takes them all (so saving
-    // knows where they go) and the others go.
+    // Gives the story new runs. Its fields stay where they are: the new runs must hold
+    // the same fields in the same order, and the text between two of them replaces the
+    // text that was there (its first loaded run takes it, so saving knows where it
+    // goes). std::invalid_argument when the fields differ, or when text would go
+    // between fields where the story had none.
     void SetRuns(std::string_view story, std::vector<Run> runs);
     // Dissolves a group: its members take its place among the shapes of its parent.
     void Ungroup(std::string_view group);
@@ -87,8 +95,11 @@ class Workbook {
     SheetSelection& Selection(int sheet) { return selections_[sheet]; }
 
   private:
+    const Story* FindStory(std::string_view id) const;
     Story& MutableStory(std::string_view id);
-    void IndexCells();
+    // Indexes the stories by id and the cells by address; after any change of the
+    // stories' order or number.
+    void IndexStories();
 
     Document model_;
     std::u16string fullName_;

@@ -9,6 +9,7 @@
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/drawing/XShapeGroup.hpp>
 #include <com/sun/star/drawing/XShapeGrouper.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
@@ -17,6 +18,9 @@
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "office/service/walker/Walk.h"
@@ -58,6 +62,73 @@ void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber,
               });
 }
 
+// The code a spreadsheet header or footer string gives a field: "&P" for the page
+// number, "&N" the page count, "&D" the date, "&T" the time, "&F" the file name, "&A"
+// the sheet name; empty for any other.
+std::u16string HeaderFieldCode(const Reference<css::beans::XPropertySet>& portion) {
+    OUString type;
+    portion->getPropertyValue(Ascii("TextPortionType")) >>= type;
+    if (type != "TextField") return {};
+    Reference<css::lang::XServiceInfo> field(portion->getPropertyValue(Ascii("TextField")),
+                                             UNO_QUERY);
+    if (!field.is()) return {};
+    const std::pair<const char*, const char16_t*> codes[] = {
+        {"com.sun.star.text.TextField.PageNumber", u"&P"},
+        {"com.sun.star.text.TextField.PageCount", u"&N"},
+        {"com.sun.star.text.TextField.Date", u"&D"},
+        {"com.sun.star.text.TextField.Time", u"&T"},
+        {"com.sun.star.text.TextField.FileName", u"&F"},
+        {"com.sun.star.text.TextField.SheetName", u"&A"},
+    };
+    for (const auto& [service, code] : codes)
+        if (field->supportsService(Ascii(service))) return code;
+    return {};
+}
+
+// In a header or footer string a format code applies to everything after it, fields
+// included: once the text of a part was rewritten, each field takes the format of the
+// text before it (of the text after it at the start of a paragraph).
+void FieldsTakeTheFormatOfTheirText(const Reference<css::text::XText>& text) {
+    Reference<css::container::XEnumerationAccess> access(text, UNO_QUERY);
+    if (!access.is()) return;
+    // Everything is listed first: changing a portion may end an enumeration under way.
+    std::vector<Reference<css::container::XEnumerationAccess>> paragraphs;
+    Reference<css::container::XEnumeration> eachParagraph = access->createEnumeration();
+    while (eachParagraph->hasMoreElements())
+        paragraphs.emplace_back(eachParagraph->nextElement(), UNO_QUERY);
+    for (const auto& portionAccess : paragraphs) {
+        if (!portionAccess.is()) continue;
+        std::vector<Reference<css::beans::XPropertySet>> portions;
+        Reference<css::container::XEnumeration> each = portionAccess->createEnumeration();
+        while (each->hasMoreElements()) portions.emplace_back(each->nextElement(), UNO_QUERY);
+        std::optional<office::CharFormat> before;
+        std::vector<Reference<css::beans::XPropertySet>> waiting;  // fields before any text
+        for (const auto& portion : portions) {
+            if (!portion.is()) continue;
+            if (!HeaderFieldCode(portion).empty()) {
+                if (before)
+                    WriteFormat(portion, *before, nullptr);
+                else
+                    waiting.push_back(portion);
+                continue;
+            }
+            // An emptied portion (what a rewrite may leave behind) has no text to follow.
+            Reference<css::text::XTextRange> range(portion, UNO_QUERY);
+            if (range.is() && range->getString().isEmpty()) continue;
+            before = ReadFormat(portion);
+            for (const auto& field : waiting) WriteFormat(field, *before, nullptr);
+            waiting.clear();
+        }
+    }
+}
+
+Reference<css::text::XText> PartText(const Reference<css::sheet::XHeaderFooterContent>& content,
+                                     office::HeaderPart part) {
+    if (part == office::HeaderPart::Left) return content->getLeftText();
+    if (part == office::HeaderPart::Center) return content->getCenterText();
+    return content->getRightText();
+}
+
 void AddPageSetupTexts(const Reference<css::lang::XComponent>& document,
                        const Reference<css::beans::XPropertySet>& sheet, int sheetNumber,
                        Walk& walk) {
@@ -88,12 +159,12 @@ void AddPageSetupTexts(const Reference<css::lang::XComponent>& document,
         Reference<css::sheet::XHeaderFooterContent> content(
             style->getPropertyValue(Ascii(k.content)), UNO_QUERY);
         if (!content.is()) continue;
-        const std::pair<office::HeaderPart, Reference<css::text::XText>> parts[] = {
-            {office::HeaderPart::Left, content->getLeftText()},
-            {office::HeaderPart::Center, content->getCenterText()},
-            {office::HeaderPart::Right, content->getRightText()},
-        };
-        for (const auto& [part, text] : parts) {
+        const office::HeaderPart parts[] = {office::HeaderPart::Left, office::HeaderPart::Center,
+                                            office::HeaderPart::Right};
+        // The parts rewritten so far, shared by the three parts' after-change steps.
+        auto rewritten = std::make_shared<std::set<office::HeaderPart>>();
+        for (const office::HeaderPart part : parts) {
+            const Reference<css::text::XText> text = PartText(content, part);
             office::Story story;
             story.kind = k.kind;
             story.container = sheetNumber;
@@ -103,11 +174,23 @@ void AddPageSetupTexts(const Reference<css::lang::XComponent>& document,
             // The content is a copy: the changed copy is set back on the page style, for
             // the pages of both sides.
             std::string contentProperty = k.content, evenProperty = k.evenContent;
-            walk.afterChange[story.id] = [style, content, contentProperty, evenProperty] {
+            // Fields are formatted on a fresh copy: in the changed copy the office does not
+            // show a field at the end of a paragraph as a field.
+            walk.afterChange[story.id] = [style, content, contentProperty, evenProperty, rewritten,
+                                          part = part] {
+                rewritten->insert(part);
                 style->setPropertyValue(Ascii(contentProperty.c_str()), Any(content));
-                style->setPropertyValue(Ascii(evenProperty.c_str()), Any(content));
+                Reference<css::sheet::XHeaderFooterContent> fresh(
+                    style->getPropertyValue(Ascii(contentProperty.c_str())), UNO_QUERY_THROW);
+                for (const office::HeaderPart done : *rewritten)
+                    FieldsTakeTheFormatOfTheirText(PartText(fresh, done));
+                style->setPropertyValue(Ascii(contentProperty.c_str()), Any(fresh));
+                style->setPropertyValue(Ascii(evenProperty.c_str()), Any(fresh));
             };
+            // Fields are part of Excel's strings: they keep their place among the runs.
+            walk.fieldCode = HeaderFieldCode;
             walk.AddStory(std::move(story), text, kLineBreak);
+            walk.fieldCode = nullptr;
         }
     }
 }

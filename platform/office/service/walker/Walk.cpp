@@ -187,11 +187,16 @@ void Walk::AddParagraphs(office::Story& story, const Reference<css::text::XText>
             int k = 0;
             while (portions->hasMoreElements()) {
                 Reference<css::text::XTextRange> range(portions->nextElement(), UNO_QUERY);
-                // Only text portions: page-break markers, fields, anchors and bookmarks are
-                // left out, so they cannot shift the ids of the runs after them.
-                if (!range.is() ||
-                    !IsTextPortion(Reference<css::beans::XPropertySet>(range, UNO_QUERY)))
+                // Only text portions are runs: page-break markers, fields, anchors and
+                // bookmarks are left out (fields become structural runs where the walk
+                // asks), so they cannot shift the ids of the runs after them.
+                Reference<css::beans::XPropertySet> props(range, UNO_QUERY);
+                if (!range.is()) continue;
+                if (!IsTextPortion(props)) {
+                    if (std::u16string code = fieldCode ? fieldCode(props) : u""; !code.empty())
+                        story.runs.push_back(Structural(office::RunKind::Field, code));
                     continue;
+                }
                 AddPortion(story, text, range, paragraphId + "." + std::to_string(k++));
             }
         }

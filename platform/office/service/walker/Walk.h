@@ -40,6 +40,9 @@ class Walk {
     std::map<std::string, std::function<void()>> afterChange;
     // The text of stories that had no runs, for text given to them.
     std::map<std::string, Reference<css::text::XText>> storyTexts;
+    // When set, a field portion for which it gives a code becomes a Field run with that
+    // code as its text (other walks leave fields out).
+    std::function<std::u16string(const Reference<css::beans::XPropertySet>& field)> fieldCode;
 
     // Adds the story and the runs of text to it. paragraphEnd is the text of a
     // paragraph end in this family ("\r" in text documents, "\n" in cells and shapes).
