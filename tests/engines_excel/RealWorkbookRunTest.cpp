@@ -4,6 +4,8 @@
 #include <iconv.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "../app_run/RunTestSupport.h"
@@ -116,6 +118,13 @@ std::string DrawingMaster() {
            Span("T1", "Trang cu\xe8i") + "</text:p></style:region-center></style:footer>";
 }
 
+// What the file's own records say (header and footer strings, the font of each
+// number), read by python3-olefile without the office.
+std::string WorkbookRecords(const std::string& hostPath) {
+    std::ifstream script(std::string(TAVILO_SOURCE_DIR) + "/tests/office_excel/WorkbookRecords.py");
+    return servicetest::Python(std::string(std::istreambuf_iterator<char>(script), {}), hostPath);
+}
+
 class RealWorkbookRunTest : public win::testing::TempDriveTest {
   protected:
     void SetUp() override {
@@ -187,6 +196,10 @@ TEST_F(RealWorkbookRunTest, CellsAreConvertedInTheUnicodeFontAndTheOriginalIsBac
     const office::Story* bold = CellOf(book, 3, 2, 2);
     EXPECT_EQ(TextIn(bold, unicode), "Việt Nam");
     EXPECT_TRUE(bold && bold->runs[0].format.bold);
+    // Every cell is in the Unicode font, the number too.
+    EXPECT_NE(
+        WorkbookRecords(host("C:\\docs\\book.xls").string()).find("NUMBER 1 1 2 Times New Roman"),
+        std::string::npos);
 }
 
 TEST_F(RealWorkbookRunTest, ShapesWordArtHeadersAndFootersAreConvertedInTheUnicodeFont) {
@@ -222,6 +235,9 @@ TEST_F(RealWorkbookRunTest, ShapesWordArtHeadersAndFootersAreConvertedInTheUnico
                                                          {"shape 15 " + chu, chu},
                                                          {"header " + thu, thu},
                                                          {"footer " + trang, trang}}));
+    const std::string records = WorkbookRecords(host("C:\\docs\\draw.xls").string());
+    EXPECT_NE(records.find("HEADER 1 &L&\"Times New Roman,Bold\"" + thu), std::string::npos)
+        << records;
 }
 
 }  // namespace
