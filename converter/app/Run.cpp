@@ -11,9 +11,11 @@
 #include "app/RunJournal.h"
 #include "conversion/VarConst.h"
 #include "engines/Task.h"
+#include "engines/UEEngine.h"
 #include "engines/UHEngine.h"
 #include "engines/UPEngine.h"
 #include "engines/UTEngine.h"
+#include "office/excel/ExcelServer.h"
 #include "office/powerpoint/PowerPointServer.h"
 #include "win/CodePage.h"
 #include "win/Dialogs.h"
@@ -137,12 +139,16 @@ bool RunDelCommand(const std::vector<std::string>& arguments) {
 }
 
 void RegisterOfficeServers() {
+    office::excel::RegisterExcelServer();
     office::powerpoint::RegisterPowerPointServer();
 }
 
 EngineTable DefaultEngines() {
     EngineTable engines;
-    // Word, Excel and Rich Text join here with their engines.
+    // Word and Rich Text join here with their engine.
+    engines[kFileExcel] = [](const std::string& path) {
+        return ConvertExcelFile(path, kFileExcel, std::string());
+    };
     engines[kFilePowerPoint] = [](const std::string& path) {
         return ConvertPowerPointFile(path, kFilePowerPoint);
     };

@@ -394,15 +394,13 @@ TEST_F(RunTest, FilesTheRunCannotTakeStayUntouched) {
 
 TEST_F(RunTest, OfficeKindsHaveNoEngineYet) {
     writeFile("C:\\docs\\letter.doc", "word");
-    writeFile("C:\\docs\\book.xls", "excel");
-    Select({"c:\\docs\\letter.doc", "c:\\docs\\book.xls"});
+    Select({"c:\\docs\\letter.doc"});
 
     RunConversion(host);
 
     EXPECT_EQ(readFile("C:\\docs\\letter.doc"), "word");
-    EXPECT_EQ(readFile("C:\\docs\\book.xls"), "excel");
     EXPECT_FALSE(win::FileExists("C:\\NON_UNICODE_BACKUP\\docs\\letter.doc"));
-    EXPECT_EQ(host.fileResults, (std::vector<SentMessage>{{0, 1}, {1, 1}}));
+    EXPECT_EQ(host.fileResults, (std::vector<SentMessage>{{0, 1}}));
 }
 
 TEST_F(RunTest, FontListStartsEmpty) {

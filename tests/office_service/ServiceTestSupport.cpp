@@ -57,7 +57,8 @@ const char kNamespaces[] =
 
 // The fonts the fixtures use.
 const char kFontFaces[] = R"(<style:font-face style:name=".VnTime" svg:font-family=".VnTime"/>)"
-                          R"(<style:font-face style:name=".VnArial" svg:font-family=".VnArial"/>)";
+                          R"(<style:font-face style:name=".VnArial" svg:font-family=".VnArial"/>)"
+                          R"(<style:font-face style:name="VNI-Times" svg:font-family="VNI-Times"/>)";
 
 std::string Flat(const std::string& mimeType, const std::string& automaticStyles,
                  const std::string& masterStyles, const std::string& body) {

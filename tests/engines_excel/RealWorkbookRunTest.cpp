@@ -1,0 +1,244 @@
+// Real .xls workbooks, made by the office from flat sources, converted by a whole
+// run with the engines the program uses; the office reads the results back.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "../app_run/RunTestSupport.h"
+#include "../office_service/ServiceTestSupport.h"
+#include "app/Run.h"
+#include "conversion/VarConst.h"
+#include "office/service/DocumentService.h"
+#include "ole/automation/Servers.h"
+#include "win/CodePage.h"
+#include "win/testing/TempDrive.h"
+
+namespace tavilo {
+namespace {
+
+using testing::FakeRunHost;
+using testing::SentMessage;
+
+// 8-bit codes as the characters of the same value, in UTF-8 (for the XML sources).
+std::string Latin1(std::string_view bytes) {
+    std::u16string wide;
+    for (unsigned char c : bytes) wide += static_cast<char16_t>(c);
+    return win::WideToUtf8(wide);
+}
+
+// What glibc makes of TCVN3 bytes.
+std::string Tcvn3ByIconv(const std::string& bytes) {
+    iconv_t cd = iconv_open("UTF-8", "TCVN5712-1");
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::string in = bytes, out(bytes.size() * 4, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size(), outLeft = out.size();
+    EXPECT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
+    // The decoder holds the last letter back, waiting for a tone mark that may follow.
+    EXPECT_NE(iconv(cd, nullptr, nullptr, &outPtr, &outLeft), static_cast<std::size_t>(-1));
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::string Span(const char* style, std::string_view legacy) {
+    return std::string("<text:span text:style-name=\"") + style + "\">" + Latin1(legacy) +
+           "</text:span>";
+}
+std::string TextCell(const std::string& content) {
+    return R"(<table:table-cell office:value-type="string"><text:p>)" + content +
+           "</text:p></table:table-cell>";
+}
+
+const char kStyles[] =
+    R"(<style:style style:name="T1" style:family="text"><style:text-properties style:font-name=".VnTime" fo:font-size="12pt"/></style:style>)"
+    R"(<style:style style:name="T2" style:family="text"><style:text-properties style:font-name="VNI-Times" fo:font-size="12pt"/></style:style>)"
+    R"(<style:style style:name="T3" style:family="text"><style:text-properties style:font-name="VNI-Times" fo:font-weight="bold"/></style:style>)"
+    R"(<style:style style:name="T4" style:family="text"><style:text-properties style:font-name=".VnArial" fo:font-weight="bold"/></style:style>)"
+    // A WordArt keeps the font of its graphic style in the file, not of its spans.
+    R"(<style:style style:name="gr1" style:family="graphic"><style:text-properties style:font-name=".VnTime"/></style:style>)"
+    R"(<style:style style:name="taHidden" style:family="table"><style:table-properties table:display="false"/></style:style>)";
+
+const std::string kTcvn3Phrase = "Vi\xd6t Nam, ";
+const std::string kLongTcvn3 = [] {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "Vi\xd6t ";
+    return text;
+}();
+
+// Trang1: A1 TCVN3 and VNI in one cell, B1 a number, C1 a formula giving text,
+// A2 a cell of 300 characters. An (hidden): A1 TCVN3. Ba: B2 bold VNI.
+std::string Tables() {
+    return R"(<table:table table:name="Trang1"><table:table-column table:number-columns-repeated="3"/><table:table-row>)" +
+           TextCell(Span("T1", kTcvn3Phrase) + Span("T2", "Tie\xe1ng Vie\xe4t")) +
+           R"(<table:table-cell office:value-type="float" office:value="42"><text:p>42</text:p></table:table-cell>)"
+           R"(<table:table-cell table:formula="of:=&quot;cong&quot;" office:value-type="string" office:string-value="cong"><text:p>cong</text:p></table:table-cell>)"
+           "</table:table-row><table:table-row>" +
+           TextCell(Span("T1", kLongTcvn3)) +
+           "</table:table-row></table:table>"
+           R"(<table:table table:name="An" table:style-name="taHidden"><table:table-row>)" +
+           TextCell(Span("T1", "Vi\xd6t")) +
+           "</table:table-row></table:table>"
+           R"(<table:table table:name="Ba"><table:table-column table:number-columns-repeated="2"/><table:table-row><table:table-cell/></table:table-row><table:table-row><table:table-cell/>)" +
+           TextCell(Span("T3", "Vie\xe4t Nam")) + "</table:table-row></table:table>";
+}
+
+// A text box, a group of a shape and a WordArt, a cell, and a header and footer in
+// legacy fonts.
+std::string DrawingTables() {
+    const std::string shape =
+        R"(<draw:custom-shape draw:style-name="gr1" svg:x="1cm" svg:y="%Ycm" svg:width="4cm" svg:height="2cm"><text:p>%T</text:p><draw:enhanced-geometry draw:type="%G"%P/></draw:custom-shape>)";
+    auto make = [&shape](const char* y, const std::string& text, bool wordArt) {
+        std::string xml = shape;
+        xml.replace(xml.find("%Y"), 2, y);
+        xml.replace(xml.find("%T"), 2, text);
+        xml.replace(xml.find("%G"), 2, wordArt ? "fontwork-plain-text" : "rectangle");
+        xml.replace(
+            xml.find("%P"), 2,
+            wordArt
+                ? R"( draw:text-path="true" draw:text-path-mode="shape" draw:text-path-scale="shape")"
+                : "");
+        return xml;
+    };
+    return R"(<table:table table:name="Trang1"><table:shapes>)" +
+           make("3", Span("T1", "H\xe9p"), false) + "<draw:g>" +
+           make("6", Span("T1", "nh\xe3m"), false) + make("9", Span("T1", "Ch\xf7"), true) +
+           "</draw:g></table:shapes><table:table-row>" + TextCell(Span("T1", "Vi\xd6t")) +
+           "</table:table-row></table:table>";
+}
+
+std::string DrawingMaster() {
+    return R"(<style:header><style:region-left><text:p>)" + Span("T4", "Th\xf8") +
+           R"(</text:p></style:region-left></style:header><style:footer><style:region-center><text:p>)" +
+           Span("T1", "Trang cu\xe8i") + "</text:p></style:region-center></style:footer>";
+}
+
+// What the file's own records say (header and footer strings, the font of each
+// number), read by python3-olefile without the office.
+std::string WorkbookRecords(const std::string& hostPath) {
+    std::ifstream script(std::string(TAVILO_SOURCE_DIR) + "/tests/office_excel/WorkbookRecords.py");
+    return servicetest::Python(std::string(std::istreambuf_iterator<char>(script), {}), hostPath);
+}
+
+class RealWorkbookRunTest : public win::testing::TempDriveTest {
+  protected:
+    void SetUp() override {
+        TempDriveTest::SetUp();
+        SourceRoot = "c:\\docs\\";
+        DestinationRoot = "result\\";
+        ChosenFolder.clear();
+        SourceKindSet = 0b100111;
+        TempFolder = "c:\\windows\\temp\\";
+        runHost.sourceKind = kKindNone;
+        RegisterOfficeServers();
+    }
+    void TearDown() override {
+        ole::UnregisterServer("Excel.Application");
+        TempDriveTest::TearDown();
+    }
+
+    void MakeWorkbook(const std::string& windowsPath, const std::string& flatSource) {
+        const std::string source = host(windowsPath).string() + ".fods";
+        std::filesystem::create_directories(host(windowsPath).parent_path());
+        servicetest::WriteFile(source, flatSource);
+        office::DocumentService::Instance()
+            .Load(source, office::Family::Spreadsheet)
+            .Save({}, host(windowsPath).string(), office::FileFormat::Excel97);
+        std::filesystem::remove(source);
+    }
+    office::Document ReadBack(const std::string& windowsPath) {
+        return office::DocumentService::Instance()
+            .Load(host(windowsPath).string(), office::Family::Spreadsheet)
+            .Loaded();
+    }
+    static const office::Story* CellOf(const office::Document& book, int sheet, int row,
+                                       int column) {
+        for (const auto& story : book.stories)
+            if (story.kind == office::StoryKind::Cell && story.container == sheet &&
+                story.row == row && story.column == column)
+                return &story;
+        return nullptr;
+    }
+    // The cell's text in UTF-8, with every run in font.
+    static std::string TextIn(const office::Story* cell, std::u16string_view font) {
+        if (!cell) return "(no cell)";
+        for (const office::Run& run : cell->runs)
+            if (run.format.font != font) return "(font " + win::WideToUtf8(run.format.font) + ")";
+        return win::WideToUtf8(cell->Text());
+    }
+
+    testing::OfficeProcessTurn turn;
+    FakeRunHost runHost;
+};
+
+TEST_F(RealWorkbookRunTest, CellsAreConvertedInTheUnicodeFontAndTheOriginalIsBackedUp) {
+    MakeWorkbook("C:\\docs\\book.xls", servicetest::FlatSpreadsheet(Tables(), kStyles));
+    const std::string original = readFile("C:\\docs\\book.xls");
+    testing::SelectFiles(runHost, {"c:\\docs\\book.xls"});
+
+    RunConversion(runHost);
+
+    EXPECT_EQ(runHost.fileResults, (std::vector<SentMessage>{{0, 0}}));
+    EXPECT_TRUE(readFile("C:\\NON_UNICODE_BACKUP\\docs\\book.xls") == original);
+    const office::Document book = ReadBack("C:\\docs\\book.xls");
+    const std::u16string unicode = u"Times New Roman";
+    EXPECT_EQ(TextIn(CellOf(book, 1, 1, 1), unicode), Tcvn3ByIconv(kTcvn3Phrase) + "Tiếng Việt");
+    EXPECT_EQ(TextIn(CellOf(book, 1, 2, 1), unicode), Tcvn3ByIconv(kLongTcvn3));
+    // The formula is still a formula, not a text constant.
+    EXPECT_EQ(CellOf(book, 1, 1, 3), nullptr);
+    // The hidden sheet keeps its text and its font.
+    EXPECT_EQ(TextIn(CellOf(book, 2, 1, 1), u".VnTime"), Latin1("Vi\xd6t"));
+    const office::Story* bold = CellOf(book, 3, 2, 2);
+    EXPECT_EQ(TextIn(bold, unicode), "Việt Nam");
+    EXPECT_TRUE(bold && bold->runs[0].format.bold);
+    // Every cell is in the Unicode font, the number too.
+    EXPECT_NE(
+        WorkbookRecords(host("C:\\docs\\book.xls").string()).find("NUMBER 1 1 2 Times New Roman"),
+        std::string::npos);
+}
+
+TEST_F(RealWorkbookRunTest, ShapesWordArtHeadersAndFootersAreConvertedInTheUnicodeFont) {
+    MakeWorkbook("C:\\docs\\draw.xls",
+                 servicetest::FlatSpreadsheet(DrawingTables(), kStyles, DrawingMaster()));
+    const std::string original = readFile("C:\\docs\\draw.xls");
+    testing::SelectFiles(runHost, {"c:\\docs\\draw.xls"});
+    runHost.options[optIgnoreWordArt] = 0;
+
+    RunConversion(runHost);
+
+    EXPECT_EQ(runHost.fileResults, (std::vector<SentMessage>{{0, 0}}));
+    EXPECT_TRUE(readFile("C:\\NON_UNICODE_BACKUP\\docs\\draw.xls") == original);
+    const office::Document book = ReadBack("C:\\docs\\draw.xls");
+    std::map<std::string, std::string> texts;  // story kind and shape type: text|font
+    for (const office::Story& story : book.stories) {
+        if (story.Text().empty()) continue;
+        std::string key = story.kind == office::StoryKind::Header   ? "header"
+                          : story.kind == office::StoryKind::Footer ? "footer"
+                          : story.kind == office::StoryKind::Cell
+                              ? "cell"
+                              : "shape " + std::to_string(story.shapeType);
+        if (story.kind == office::StoryKind::Shape && story.parent.empty()) key += " top";
+        texts[key + " " + win::WideToUtf8(story.Text())] = TextIn(&story, u"Times New Roman");
+        EXPECT_NE(story.shapeType, 6) << "a group is left";
+    }
+    const std::string hop = Tcvn3ByIconv("H\xe9p"), nhom = Tcvn3ByIconv("nh\xe3m"),
+                      chu = Tcvn3ByIconv("Ch\xf7"), thu = Tcvn3ByIconv("Th\xf8"),
+                      trang = Tcvn3ByIconv("Trang cu\xe8i");
+    EXPECT_EQ(texts, (std::map<std::string, std::string>{{"cell Việt", "Việt"},
+                                                         {"shape 1 top " + hop, hop},
+                                                         {"shape 1 top " + nhom, nhom},
+                                                         {"shape 15 " + chu, chu},
+                                                         {"header " + thu, thu},
+                                                         {"footer " + trang, trang}}));
+    const std::string records = WorkbookRecords(host("C:\\docs\\draw.xls").string());
+    EXPECT_NE(records.find("HEADER 1 &L&\"Times New Roman,Bold\"" + thu), std::string::npos)
+        << records;
+}
+
+}  // namespace
+}  // namespace tavilo
