@@ -8,8 +8,8 @@
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/bridge/BridgeFactory.hpp>
-#include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XBridge.hpp>
+#include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
@@ -87,25 +87,23 @@ css::beans::NamedValue Named(const char* name, const Any& value) {
     return css::beans::NamedValue(Ascii(name), value);
 }
 
-// The component context of this process's side of the pipe, once LocalContext made it.
-// Kept for the life of the process: the URE cannot be taken down and set up again.
-Reference<css::uno::XComponentContext>* localContext = nullptr;
-
-// The local context, made on first use: it only needs the office's type and service
-// registries.
+// The component context of this process's side of the pipe, made once: it only needs
+// the office's type and service registries.
 Reference<css::uno::XComponentContext> LocalContext(const fs::path& folder) {
     static std::mutex mutex;
+    static Reference<css::uno::XComponentContext>* context = nullptr;
     std::lock_guard lock(mutex);
-    if (!localContext) {
+    if (!context) {
         fs::path ini = folder / "uno.ini";
         std::ofstream(ini) << "[Bootstrap]\n"
                            << "UNO_TYPES=file://" TAVILO_OFFICE_PROGRAM
                               "/types.rdb file://" TAVILO_OFFICE_PROGRAM "/types/offapi.rdb\n"
                            << "UNO_SERVICES=file://" TAVILO_OFFICE_PROGRAM "/services.rdb\n";
-        localContext = new Reference<css::uno::XComponentContext>(
+        // Kept for the life of the process: the URE cannot be taken down and set up again.
+        context = new Reference<css::uno::XComponentContext>(
             cppu::defaultBootstrap_InitialComponentContext(FileUrl(ini.string())));
     }
-    return *localContext;
+    return *context;
 }
 
 // Answers the office's questions while loading: a password is never given, and
@@ -256,6 +254,10 @@ struct DocumentService::State {
     pid_t pid = 0;
     int generation = 0;
     int starts = 0;
+    // The pipe bridge to the office; its own, so that ending the office can end the
+    // bridge's threads too (left running at the program's end, a bridge thread that sees
+    // its office go lets go of type descriptions while the exit tears them down).
+    Reference<css::bridge::XBridge> bridge;
     Reference<css::frame::XComponentLoader> loader;
     Reference<css::task::XJob> walker;
 
@@ -286,7 +288,38 @@ struct DocumentService::State {
         pid = 0;
         loader.clear();
         walker.clear();
+        EndBridge();
         ++generation;
+    }
+
+    // Disposes the bridge, which waits for its threads (the office is gone, so none of
+    // them waits on it).
+    void EndBridge() {
+        Reference<css::lang::XComponent> component(bridge, UNO_QUERY);
+        bridge.clear();
+        if (!component.is()) return;
+        try {
+            component->dispose();
+        } catch (const css::uno::Exception&) {
+            // A bridge that cannot be disposed is already going.
+        }
+    }
+
+    // A bridge to the office listening on pipe, and the office's component context
+    // through it; nothing while the office does not listen yet.
+    Reference<css::uno::XComponentContext> Connect(
+        const Reference<css::uno::XComponentContext>& local, const std::string& pipe) {
+        Reference<css::connection::XConnection> connection;
+        try {
+            connection =
+                css::connection::Connector::create(local)->connect(Utf8ToOU("pipe,name=" + pipe));
+        } catch (const css::connection::NoConnectException&) {
+            return nullptr;
+        }
+        bridge = css::bridge::BridgeFactory::create(local)->createBridge(
+            Utf8ToOU(pipe), Ascii("urp"), connection, nullptr);
+        return Reference<css::uno::XComponentContext>(
+            bridge->getInstance(Ascii("StarOffice.ComponentContext")), UNO_QUERY);
     }
 
     void WriteProfileFiles() {
@@ -329,9 +362,6 @@ struct DocumentService::State {
             "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"};
         std::vector<std::string> environment = {"TMPDIR=" + (folder / "tmp").string(),
                                                 "SAL_USE_VCLPLUGIN=svp"};
-        Reference<css::bridge::XUnoUrlResolver> resolver =
-            css::bridge::UnoUrlResolver::create(local);
-        OUString url = Utf8ToOU("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
         auto due = std::chrono::steady_clock::now() + kStartLimit;
         pid = supervisor.Start(TAVILO_OFFICE_PROGRAM "/soffice.bin", arguments, environment,
                                (folder / "office.log").string());
@@ -350,11 +380,8 @@ struct DocumentService::State {
                 EndOffice();
                 throw DocumentServiceError("LibreOffice did not start within 60 s");
             }
-            try {
-                remote.set(resolver->resolve(url), UNO_QUERY);
-            } catch (const css::connection::NoConnectException&) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            remote = Connect(local, pipe);
+            if (!remote.is()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         static std::once_flag atExit;
         std::call_once(atExit, [] { std::atexit(EndEveryOffice); });
@@ -419,24 +446,6 @@ std::vector<Reference<css::lang::XComponent>>& Graveyard() {
     return *graveyard;
 }
 
-// Ends the pipe bridges to the offices and waits for their threads. Left running, a
-// bridge's reader thread sees its office end and lets go of type descriptions while the
-// program's exit is tearing the type library down, which crashes the exit now and then.
-// Called once the offices are ended, so no thread can wait on one.
-void DisposeBridges() {
-    if (!localContext) return;
-    try {
-        Reference<css::bridge::XBridgeFactory2> factory =
-            css::bridge::BridgeFactory::create(*localContext);
-        for (const auto& bridge : factory->getExistingBridges()) {
-            Reference<css::lang::XComponent> component(bridge, UNO_QUERY);
-            if (component.is()) component->dispose();
-        }
-    } catch (const css::uno::Exception&) {
-        // Nothing more can be done while the program ends.
-    }
-}
-
 void EndEveryOffice() {
     exiting = true;
     std::lock_guard lock(LiveMutex());
@@ -444,7 +453,6 @@ void EndEveryOffice() {
         std::lock_guard stateLock(state->mutex);
         state->EndOffice();
     }
-    DisposeBridges();
 }
 
 }  // namespace

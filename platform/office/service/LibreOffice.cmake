@@ -17,6 +17,7 @@ set(TAVILO_UNO_TYPES
   com.sun.star.bridge.BridgeFactory
   com.sun.star.bridge.UnoUrlResolver
   com.sun.star.bridge.XBridge
+  com.sun.star.connection.Connector
   com.sun.star.connection.NoConnectException
   com.sun.star.container.XEnumeration
   com.sun.star.container.XEnumerationAccess
