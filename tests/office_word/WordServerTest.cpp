@@ -307,6 +307,18 @@ TEST_F(WordServerTest, ExecuteRedefinesItsRangeAndWrapStopKeepsToTheRange) {
     EXPECT_EQ(ErrorOf([&] { whole.Get("Find").Call("Execute"); }), ole::E_NOTIMPL);
 }
 
+TEST_F(WordServerTest, ADuplicateIsARangeOfItsOwnThatFollowsEditsToo) {
+    const Variant document = Open(u"C:\\a.doc", TextDocument({Text(u"abab", u".VnTime"), Para()}));
+    const Variant whole = document.Get("Range");
+    const Variant copy = whole.Get("Duplicate");
+    ReplaceAll(copy, u".VnTime", u"Unicode", u"a", u"xy", 1);
+    // The duplicate is redefined by its Find; the range it came from still holds all.
+    EXPECT_EQ(copy.Get("Text"), Variant(u"xy"));
+    EXPECT_EQ(whole.Get("Text"), Variant(u"xybxyb\r"));
+    EXPECT_EQ(whole.Get("InlineShapes").Get("Count"), Variant(0));
+    EXPECT_EQ(document.Get("FormFields").Get("Count"), Variant(0));
+}
+
 TEST_F(WordServerTest, DocumentsOpenCloseAndRenumber) {
     const Variant documents = word_.Get("Documents");
     EXPECT_EQ(documents.Get("Count"), Variant(0));

@@ -480,6 +480,11 @@ const ole::MemberTable& RangeObject::Members() const {
                      return std::make_shared<FindObject>(self.Process(), self.WeakModel(),
                                                          self.find_, self.anchor_);
                  })
+            .Get("Duplicate",
+                 [](RangeObject& self, Call&) {
+                     return Make(self.Process(), self.Model(), self.anchor_->story,
+                                 self.anchor_->span, self.state_);
+                 })
             .Get("InlineShapes",
                  [](RangeObject& self, Call&) {
                      return InlineShapesOf(self.Process(), self.Model(), self.anchor_->story);

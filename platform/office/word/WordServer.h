@@ -29,7 +29,8 @@
 //                only: ListEntries, each ListEntry with Name and Index), Range (the
 //                entries; its font is the field's)
 //   Range        Start, End, Text, Characters, Font, Find, Select, SetRange, Delete,
-//                InlineShapes (of the range's whole story)
+//                Duplicate (a range of its own over the same text), InlineShapes (of the
+//                range's whole story)
 //   Characters   Count, Item(i): one item per UTF-16 unit, a cell end "\r\a" one item
 //   Font         Name ("" when the characters' fonts differ)
 //   Selection    Start, End, Text, Font, SetRange, SelectCurrentFont
