@@ -8,16 +8,9 @@ namespace {
 using ole::Variant;
 using wordtest::ErrorOf;
 using wordtest::Para;
+using wordtest::StoryOf;
 using wordtest::Text;
 using wordtest::TextDocument;
-
-office::Story StoryOf(office::StoryKind kind, std::string id, std::vector<office::Run> runs) {
-    office::Story story;
-    story.kind = kind;
-    story.id = std::move(id);
-    story.runs = std::move(runs);
-    return story;
-}
 
 // Two sections: the first with its own first-page header, the second linked to the
 // first; a text box, a group holding a WordArt, and a picture in the main story; a

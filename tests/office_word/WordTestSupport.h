@@ -32,6 +32,15 @@ inline office::Run CellEnd(std::u16string font = u"Arial") {
     return {u"\r\a", {std::move(font), 12, false, false}, office::RunKind::CellEnd, {}};
 }
 
+inline office::Story StoryOf(office::StoryKind kind, std::string id,
+                             std::vector<office::Run> runs) {
+    office::Story story;
+    story.kind = kind;
+    story.id = std::move(id);
+    story.runs = std::move(runs);
+    return story;
+}
+
 // A text document whose main story holds runs.
 inline office::Document TextDocument(std::vector<office::Run> runs) {
     office::Document document;
