@@ -15,6 +15,7 @@
 #include "engines/UHEngine.h"
 #include "engines/UPEngine.h"
 #include "engines/UTEngine.h"
+#include "engines/UWEngine.h"
 #include "office/excel/ExcelServer.h"
 #include "office/powerpoint/PowerPointServer.h"
 #include "win/CodePage.h"
@@ -145,7 +146,9 @@ void RegisterOfficeServers() {
 
 EngineTable DefaultEngines() {
     EngineTable engines;
-    // Word and Rich Text join here with their engine.
+    const Engine word = [](const std::string& path) { return ConvertWordFile(path, FileKind, ""); };
+    engines[kFileWord] = word;
+    engines[kFileRichText] = word;
     engines[kFileExcel] = [](const std::string& path) {
         return ConvertExcelFile(path, kFileExcel, std::string());
     };

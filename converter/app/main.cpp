@@ -9,6 +9,8 @@
 
 #include "app/Process.h"
 #include "app/Run.h"
+#include "engines/UWEngine.h"
+#include "office/word/WordServer.h"
 #include "ui/Application.h"
 #include "win/Dialogs.h"
 
@@ -30,6 +32,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Word for the Word engine and for opening a source file: the stand-in over the
+    // document service.
+    office::word::RegisterWordServer();
     ui::Application application(argc, argv);
     if (tavilo::RunDelCommand(arguments)) return 0;
     tavilo::RestoreUnfinishedRunsAtStart();
@@ -37,5 +42,7 @@ int main(int argc, char** argv) {
 
     application.CreateForm<tavilo::TfrmMain>();
     tavilo::frmProcess = application.CreateForm<tavilo::TfrmProcess>();
-    return application.Run();
+    const int exitCode = application.Run();
+    tavilo::ReleaseWordEngine();
+    return exitCode;
 }

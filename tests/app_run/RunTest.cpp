@@ -392,14 +392,15 @@ TEST_F(RunTest, FilesTheRunCannotTakeStayUntouched) {
     EXPECT_EQ(host.errorCount, 2);
 }
 
-TEST_F(RunTest, OfficeKindsHaveNoEngineYet) {
+TEST_F(RunTest, AWordFileWordCannotTakeComesBack) {
     writeFile("C:\\docs\\letter.doc", "word");
     Select({"c:\\docs\\letter.doc"});
 
     RunConversion(host);
 
+    // The Word engine refuses a .doc that is no Word file: its original is back.
     EXPECT_EQ(readFile("C:\\docs\\letter.doc"), "word");
-    EXPECT_FALSE(win::FileExists("C:\\NON_UNICODE_BACKUP\\docs\\letter.doc"));
+    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\letter.doc"), "word");
     EXPECT_EQ(host.fileResults, (std::vector<SentMessage>{{0, 1}}));
 }
 
