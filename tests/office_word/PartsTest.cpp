@@ -33,8 +33,8 @@ office::Document DocumentWithParts() {
     footer.container = 1;
     document.stories.push_back(footer);
 
+    // A frame as the document service loads it: no shape type of its own.
     office::Story box = StoryOf(StoryKind::TextFrame, "box", {Text(u"Hép", u".VnTime"), Para()});
-    box.shapeType = 17;
     office::Story group = StoryOf(StoryKind::Shape, "group", {});
     group.shapeType = 6;
     group.hasText = false;

@@ -691,7 +691,14 @@ Variant ShapeObject::TextEffect() {
 const ole::MemberTable& ShapeObject::Members() const {
     static const ole::MemberTable table =
         ole::MembersOf<ShapeObject>()
-            .Get("Type", [](ShapeObject& self, Call&) { return self.StoryNow().shapeType; })
+            .Get("Type",
+                 [](ShapeObject& self, Call&) {
+                     // A text frame of the loaded document is Word's text box.
+                     const Story& story = self.StoryNow();
+                     return story.kind == StoryKind::TextFrame && story.shapeType == 0
+                                ? 17
+                                : story.shapeType;
+                 })
             .Get("Name", [](ShapeObject& self, Call&) { return self.StoryNow().name; })
             .Get("TextFrame", [](ShapeObject& self, Call&) { return self.TextFrame(); })
             .Get("TextEffect", [](ShapeObject& self, Call&) { return self.TextEffect(); })
