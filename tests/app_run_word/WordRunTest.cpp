@@ -1,0 +1,262 @@
+// Whole runs over real Word and Rich Text files made by the test in four legacy code
+// tables: the Word engine converts them through the stand-in Word and the document
+// service, and LibreOffice reads the results back. The expected text of TCVN3 and
+// VISCII sources comes from glibc's iconv.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RunTestSupport.h"
+#include "ServiceTestSupport.h"
+#include "WordFilesSupport.h"
+#include "app/Run.h"
+#include "conversion/VarConst.h"
+#include "office/service/DocumentService.h"
+#include "office/word/WordServer.h"
+#include "ole/automation/Automation.h"
+#include "win/CodePage.h"
+#include "win/Paths.h"
+#include "win/testing/TempDrive.h"
+
+namespace tavilo {
+namespace {
+
+using testing::FakeRunHost;
+using testing::SentMessage;
+
+// The text of bytes in a charset glibc knows, as UTF-16.
+std::u16string Iconv(const std::string& bytes, const char* charset) {
+    iconv_t cd = iconv_open("UTF-16LE", charset);
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << charset;
+    std::string in = bytes, out(bytes.size() * 4 + 8, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size(), outLeft = out.size();
+    EXPECT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
+    iconv_close(cd);
+    std::u16string text;
+    for (const char* p = out.data(); p < outPtr; p += 2)
+        text += static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
+                                      static_cast<unsigned char>(p[1]) << 8);
+    return text;
+}
+
+// Precomposed text in another table of the system (a legacy table, or the composite
+// form): each letter the Unicode table lists gets the other table's code for it.
+std::u16string InTable(const std::u16string& text, CodeKind kind) {
+    const CodeTable& unicode = CodeTableOfKind(kKindUnicodePrecomposed);
+    const CodeTable& table = CodeTableOfKind(kind);
+    std::u16string result;
+    for (const char16_t unit : text) {
+        const auto at = std::find(unicode.begin(), unicode.end(), unit);
+        if (at == unicode.end()) {
+            result += unit;
+            continue;
+        }
+        const std::uint32_t code = table[at - unicode.begin()];
+        EXPECT_NE(code, 0u) << "no code for " << win::WideToUtf8(std::u16string(1, unit));
+        result += CodeToWideText(HighUnit(code), LowUnit(code));
+    }
+    return result;
+}
+
+// The words of the fixture's stories.
+struct Words {
+    std::u16string main, cell1, cell2, header, footer, box;
+};
+
+const Words kVietnamese = {u"Vi\u1EC7t Nam ",      u"B\u1EA3ng",       u"Ng\u01B0\u1EDDi",
+                           u"\u0110\u1EA7u trang", u"Cu\u1ED1i trang", u"H\u1ED9p ch\u1EEF"};
+
+Words Map(const Words& words, const std::function<std::u16string(const std::u16string&)>& f) {
+    return {f(words.main),   f(words.cell1),  f(words.cell2),
+            f(words.header), f(words.footer), f(words.box)};
+}
+
+struct Source {
+    const char* file;  // its name, without extension
+    const char* font;
+    Words legacy;    // the stories' text as the file holds it
+    Words expected;  // precomposed
+};
+
+std::u16string Units(const std::string& bytes) {
+    return win::AnsiToWide(bytes);
+}
+
+std::vector<Source> Sources() {
+    // TCVN3 and VISCII bytes as such; iconv says what they read.
+    const std::vector<std::string> tcvn3 = {"Vi\xd6t Nam ",    "B\xb6ng",       "Ng\xad\xeai",
+                                            "\xa7\xc7u trang", "Cu\xe8i trang", "H\xe9p ch\xf7"};
+    const std::vector<std::string> viscii = {"Vi\xaet Nam ",    "B\xe4ng",       "Ng\xdf\xb6i",
+                                             "\xd0\xa5u trang", "Cu\xafi trang", "H\xb5p ch\xe6"};
+    const auto words = [](const std::vector<std::string>& b, auto f) {
+        return Words{f(b[0]), f(b[1]), f(b[2]), f(b[3]), f(b[4]), f(b[5])};
+    };
+    return {
+        {"tcvn3", ".VnTime", words(tcvn3, Units),
+         words(tcvn3, [](const std::string& b) { return Iconv(b, "TCVN5712-1"); })},
+        {"viscii", "VISCII Times", words(viscii, Units),
+         words(viscii, [](const std::string& b) { return Iconv(b, "VISCII"); })},
+        {"vni", "VNI-Times", Map(kVietnamese, [](const auto& w) { return InTable(w, kKindVni); }),
+         kVietnamese},
+        {"vps", "VPS Times", Map(kVietnamese, [](const auto& w) { return InTable(w, kKindVps); }),
+         kVietnamese},
+    };
+}
+
+std::string Xml(const std::u16string& text) {
+    std::string xml;
+    for (const char c : win::WideToUtf8(text)) {
+        if (c == '<')
+            xml += "&lt;";
+        else if (c == '&')
+            xml += "&amp;";
+        else if (c == '>')
+            xml += "&gt;";
+        else
+            xml += c;
+    }
+    return xml;
+}
+
+std::u16string Repeat(const std::u16string& text, int times) {
+    std::u16string result;
+    for (int i = 0; i < times; ++i) result += text;
+    return result;
+}
+
+// A flat text document with every story in the source's font: the main text (repeated),
+// a table of two cells, a text box, a header and a footer.
+std::string FlatSource(const Source& source, int repeat) {
+    const std::string style =
+        R"(<style:style style:name="P1" style:family="paragraph"><style:text-properties fo:font-family=")" +
+        std::string(source.font) + R"(" fo:font-size="12pt"/></style:style>)";
+    const auto p = [](const std::u16string& text) {
+        return R"(<text:p text:style-name="P1">)" + Xml(text) + "</text:p>";
+    };
+    const Words& w = source.legacy;
+    const std::string body =
+        p(Repeat(w.main, repeat)) +
+        R"(<table:table table:name="T"><table:table-column table:number-columns-repeated="2"/><table:table-row><table:table-cell>)" +
+        p(w.cell1) + "</table:table-cell><table:table-cell>" + p(w.cell2) +
+        "</table:table-cell></table:table-row></table:table>" +
+        R"(<text:p text:style-name="P1"><draw:frame draw:name="Box" text:anchor-type="paragraph" svg:width="6cm" svg:height="2cm"><draw:text-box>)" +
+        p(w.box) + "</draw:text-box></draw:frame></text:p>";
+    const std::string master = "<style:header>" + p(w.header) + "</style:header><style:footer>" +
+                               p(w.footer) + "</style:footer>";
+    return servicetest::FlatText(body, style, master);
+}
+
+class WordRunTest : public win::testing::TempDriveTest {
+  protected:
+    void SetUp() override {
+        TempDriveTest::SetUp();
+        office::word::RegisterWordServer();
+        SourceRoot = "c:\\docs\\";
+        DestinationRoot = "result\\";
+        ChosenFolder.clear();
+        TempFolder = win::TempFolder();  // as the wizard sets it at its start
+    }
+    void TearDown() override {
+        ole::UnregisterServer(office::word::kWordProgId);
+        TempDriveTest::TearDown();
+    }
+
+    testing::OfficeProcessTurn turn;
+    FakeRunHost run;
+};
+
+std::u16string TextOf(const office::Story& story) {
+    std::u16string text;
+    for (const office::Run& run : story.runs) text += run.text;
+    return text;
+}
+
+TEST_F(WordRunTest, RealFilesOfFourTablesConvertForBothTargetsAndBothModes) {
+    const std::vector<Source> sources = Sources();
+    struct Mode {
+        CodeKind target;
+        int repeat;  // 1: every story in character mode; 20: the main text by Find/Replace
+    };
+    for (const Mode mode : {Mode{kKindUnicodePrecomposed, 1}, Mode{kKindUnicodeComposite, 20}}) {
+        SCOPED_TRACE("target " + std::to_string(mode.target) + " repeat " +
+                     std::to_string(mode.repeat));
+        std::vector<std::string> selected;
+        std::map<std::string, std::string> originals;  // bytes by Windows path
+        for (const Source& source : sources) {
+            for (const auto& [extension, format] :
+                 {std::pair{".doc", office::FileFormat::Word97},
+                  std::pair{".rtf", office::FileFormat::RichText}}) {
+                const std::string name = std::string(source.file) + extension;
+                wordfiles::MakeWordFile(drives(), name, FlatSource(source, mode.repeat), format);
+                const std::string path = "C:\\docs\\" + name;
+                writeFile(path, readFile("C:\\" + name));
+                originals[path] = readFile(path);
+                selected.push_back("c:\\docs\\" + name);
+            }
+        }
+        testing::SelectFiles(run, selected);
+        run.sourceKind = kKindNone;  // each text's table from its font
+        run.targetKind = mode.target;
+        run.fileResults.clear();
+
+        RunConversion(run);
+
+        EXPECT_EQ(run.fileResults.size(), selected.size());
+        for (const SentMessage& result : run.fileResults) EXPECT_EQ(result.lParam, 0);
+        std::vector<std::string> hostPaths;
+        for (const auto& [path, bytes] : originals) {
+            hostPaths.push_back(host(path).string());
+            // The backup holds the original byte for byte.
+            const std::string backup = "C:\\NON_UNICODE_BACKUP\\" + path.substr(3);
+            EXPECT_EQ(readFile(backup), bytes) << backup;
+        }
+        const std::map<std::string, std::string> exported = wordfiles::ExportedTexts(hostPaths);
+        const auto form = [&](const std::u16string& text) {
+            return mode.target == kKindUnicodeComposite ? InTable(text, kKindUnicodeComposite)
+                                                        : text;
+        };
+        for (const Source& source : sources) {
+            for (const char* extension : {".doc", ".rtf"}) {
+                const std::string name = std::string(source.file) + extension;
+                SCOPED_TRACE(name);
+                // LibreOffice reads the converted file back, story by story.
+                office::OfficeDocument converted = office::DocumentService::Instance().Load(
+                    host(std::string("C:\\docs\\") + name).string(), office::Family::Text);
+                const Words& w = source.expected;
+                std::vector<std::u16string> stories;
+                for (const office::Story& story : converted.Loaded().stories) {
+                    stories.push_back(TextOf(story));
+                    for (const office::Run& piece : story.runs) {
+                        if (piece.kind == office::RunKind::Text && !piece.text.empty()) {
+                            EXPECT_EQ(piece.format.font, u"Times New Roman")
+                                << win::WideToUtf8(piece.text);
+                        }
+                    }
+                }
+                const auto has = [&](const std::u16string& text) {
+                    for (const std::u16string& story : stories)
+                        if (story.find(form(text)) != std::u16string::npos) return true;
+                    return false;
+                };
+                for (const std::u16string* text :
+                     {&w.cell1, &w.cell2, &w.header, &w.footer, &w.box})
+                    EXPECT_TRUE(has(*text)) << win::WideToUtf8(form(*text));
+                EXPECT_TRUE(has(Repeat(w.main, mode.repeat)));
+                // And LibreOffice's own text export shows the main text.
+                const std::string text = exported.at(name);
+                EXPECT_NE(text.find(win::WideToUtf8(form(Repeat(w.main, mode.repeat)))),
+                          std::string::npos)
+                    << text;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavilo
