@@ -19,6 +19,7 @@
 #include "office/word/WordServer.h"
 #include "ole/automation/Automation.h"
 #include "win/CodePage.h"
+#include "win/Files.h"
 #include "win/Paths.h"
 #include "win/testing/TempDrive.h"
 
@@ -254,6 +255,71 @@ TEST_F(WordRunTest, RealFilesOfFourTablesConvertForBothTargetsAndBothModes) {
                           std::string::npos)
                     << text;
             }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavilo
+
+namespace tavilo {
+namespace {
+
+TEST_F(WordRunTest, AFailureAtAnyStepOfTheEngineGivesAnErrorAndTheOriginalBack) {
+    struct Case {
+        const char* name;
+        const char* className;
+        const char* member;
+        bool converted;        // the run's result for the file
+        bool keptWithOption5;  // the engine's result stays at the file's place with [5]
+    };
+    const Case cases[] = {
+        {"open", "Documents", "Open", false, false},
+        {"repair save", "Document", "SaveAs", false, false},  // the first SaveAs
+        {"form fields", "Document", "FormFields", false, true},
+        {"headers and footers", "Document", "Sections", false, true},
+        {"shapes", "Document", "Shapes", false, true},
+        {"main text", "Document", "Range", false, true},
+        {"undo list", "Document", "UndoClear", false, true},
+        {"save", "Document", "SaveAs", false, false},  // the second SaveAs
+        // Closing comes after the save: the document is converted.
+        {"close", "Document", "Close", true, true},
+    };
+    const Source source = Sources().front();
+    wordfiles::MakeWordFile(drives(), "made.doc", FlatSource(source, 1),
+                            office::FileFormat::Word97);
+    const std::string original = readFile("C:\\made.doc");
+    ChosenFolder = "C:\\docs\\";
+    for (const Case& c : cases) {
+        for (const std::uint8_t option5 : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (option5 ? " with [5]" : ""));
+            writeFile("C:\\docs\\a.doc", original);
+            writeFile("C:\\docs\\other.doc", "not touched");
+            testing::SelectFiles(run, {"c:\\docs\\a.doc"});
+            run.fileResults.clear();
+            run.options[optSaveComplexFiles] = option5;
+            ole::Faults().Add({.className = c.className,
+                               .member = c.member,
+                               .nth = std::string(c.name) == "save" ? 2 : 1});
+
+            RunConversion(run);
+            ole::Faults().Clear();
+
+            EXPECT_EQ(run.fileResults, (std::vector<SentMessage>{{0, c.converted ? 0 : 1}}));
+            const std::string result = readFile("C:\\docs\\a.doc");
+            if (c.converted || (option5 && c.keptWithOption5)) {
+                EXPECT_NE(result, original);  // the engine's document
+            } else {
+                EXPECT_EQ(result, original);
+            }
+            EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\a.doc"), original);
+            EXPECT_EQ(readFile("C:\\docs\\other.doc"), "not touched");
+            EXPECT_EQ(win::FileExists("C:\\Error\\NON_UNICODE_BACKUP\\docs\\a.doc"), !c.converted);
+            const std::vector<std::string> log =
+                testing::SplitCrLfLines(readFile("C:\\docs\\ZT_Log.log"));
+            ASSERT_FALSE(log.empty());
+            EXPECT_EQ(log.back(), c.converted ? "Converted" : "Error");
+            (void)win::DeleteFile("C:\\Error\\NON_UNICODE_BACKUP\\docs\\a.doc");
         }
     }
 }
