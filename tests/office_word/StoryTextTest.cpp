@@ -98,3 +98,42 @@ TEST(StoryTextTest, ReadingFontsAndRunsOfOneFont) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StoryTextTest, ReplaceAllInOnePassEqualsOneReplacementAfterAnother) {
+    // Runs of three origins and two fonts; matches inside runs, at their edges, reaching
+    // into the next run (a pair), and next to each other.
+    const Story story = StoryOf({Text(u"abcab", u".VnTime", "r1"), Text(u"cab", u"Arial", "r2"),
+                                 Text(u"ab", u".VnTime", "r3"), Para()});
+    struct Case {
+        std::vector<std::size_t> starts;
+        std::size_t length;
+        std::u16string text;
+        std::u16string font;
+    };
+    const Case cases[] = {
+        {{0, 3, 6, 8}, 2, u"X", u"Unicode"},    // "ab" four times, one across r1 and r2
+        {{4}, 2, u"YZ", u""},                   // "bc" across runs, no font change
+        {{0, 1, 2}, 1, u"", u"Unicode"},        // deletions side by side
+        {{9}, 1, u"\u00E2\u0301", u"Unicode"},  // longer than what it replaces
+    };
+    for (const Case& c : cases) {
+        Story bulk = story, stepwise = story;
+        office::word::ReplaceAll(bulk, c.starts, c.length, c.text, c.font);
+        long long shift = 0;
+        for (const std::size_t start : c.starts) {
+            const std::size_t at = static_cast<std::size_t>(static_cast<long long>(start) + shift);
+            office::word::ReplaceText(stepwise, {at, at + c.length}, c.text);
+            if (!c.font.empty())
+                office::word::SetFontName(stepwise, {at, at + c.text.size()}, c.font);
+            shift += static_cast<long long>(c.text.size()) - static_cast<long long>(c.length);
+        }
+        EXPECT_EQ(Shape(bulk), Shape(stepwise));
+    }
+    Story touchingTheEnd = story;
+    EXPECT_THROW(office::word::ReplaceAll(touchingTheEnd, {9}, 2, u"X", u""),
+                 std::invalid_argument);  // "b" and the paragraph end
+}
+
+}  // namespace

@@ -136,6 +136,51 @@ void ReplaceText(Story& story, Span span, std::u16string_view text) {
     Tidy(story);
 }
 
+void ReplaceAll(Story& story, const std::vector<std::size_t>& starts, std::size_t length,
+                std::u16string_view text, std::u16string_view font) {
+    if (length == 0) throw std::invalid_argument("an empty text cannot be replaced");
+    std::vector<Run> runs;
+    runs.reserve(story.runs.size() + 2 * starts.size());
+    std::size_t runStart = 0;
+    std::size_t next = 0;  // the first match not yet made
+    std::size_t drop = 0;  // units of a match that reach into the runs after its first
+    for (Run& run : story.runs) {
+        const std::size_t size = run.text.size();
+        const bool hasMatch = next < starts.size() && starts[next] < runStart + size;
+        if (run.kind != RunKind::Text) {
+            if (drop > 0 || hasMatch)
+                throw std::invalid_argument("a paragraph or cell end cannot be replaced");
+            runs.push_back(std::move(run));
+            runStart += size;
+            continue;
+        }
+        std::size_t kept = std::min(drop, size);  // the units before it are gone
+        drop -= kept;
+        const auto piece = [&](std::size_t from, std::size_t to) {
+            if (from >= to) return;
+            Run part = run;
+            part.text = run.text.substr(from, to - from);
+            runs.push_back(std::move(part));
+        };
+        for (; next < starts.size() && starts[next] < runStart + size; ++next) {
+            const std::size_t at = starts[next] - runStart;
+            piece(kept, at);
+            Run inserted = run;  // the first replaced character's format and origin
+            inserted.text = text;
+            if (!font.empty()) inserted.format.font = font;
+            runs.push_back(std::move(inserted));
+            kept = std::min(at + length, size);
+            drop = at + length - kept;
+        }
+        piece(kept, size);
+        runStart += size;
+    }
+    if (drop > 0 || next < starts.size())
+        throw std::invalid_argument("a match reaches past the end of the story");
+    story.runs = std::move(runs);
+    Tidy(story);
+}
+
 void SetFontName(Story& story, Span span, std::u16string_view font) {
     if (span.start == span.end) return;
     const std::size_t first = SplitAt(story, span.start);

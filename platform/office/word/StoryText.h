@@ -46,6 +46,13 @@ std::u16string CommonFontName(const Story& story, Span span);
 // std::invalid_argument when span holds a paragraph or cell end.
 void ReplaceText(Story& story, Span span, std::u16string_view text);
 
+// Replaces length units at each of starts (ascending, not overlapping) by text, all in
+// one pass over the story: each replacement is what ReplaceText would make of it, with
+// its font name then set to font unless font is empty. A replace-all of thousands of
+// matches costs one walk over the runs, not one per match.
+void ReplaceAll(Story& story, const std::vector<std::size_t>& starts, std::size_t length,
+                std::u16string_view text, std::u16string_view font);
+
 // Sets the font name of every character of span.
 void SetFontName(Story& story, Span span, std::u16string_view font);
 

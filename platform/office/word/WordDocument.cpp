@@ -142,6 +142,20 @@ void WordDocument::Replace(std::string_view story, Span span, std::u16string_vie
     MoveAnchors(story, span, text.size());
 }
 
+void WordDocument::ReplaceAll(std::string_view story, const std::vector<std::size_t>& starts,
+                              std::size_t length, std::u16string_view text,
+                              std::u16string_view font) {
+    if (starts.empty()) return;
+    word::ReplaceAll(MutableStory(story), starts, length, text, font);
+    changed_ = true;
+    long long shift = 0;
+    for (const std::size_t start : starts) {
+        const std::size_t at = static_cast<std::size_t>(static_cast<long long>(start) + shift);
+        MoveAnchors(story, {at, at + length}, text.size());
+        shift += static_cast<long long>(text.size()) - static_cast<long long>(length);
+    }
+}
+
 void WordDocument::SetFontName(std::string_view story, Span span, std::u16string_view font) {
     word::SetFontName(MutableStory(story), span, font);
     changed_ = true;

@@ -59,6 +59,10 @@ class WordDocument {
     // Edits of a story; they move the anchors of that story.
     void Replace(std::string_view story, Span span, std::u16string_view text);
     void SetFontName(std::string_view story, Span span, std::u16string_view font);
+    // A replace-all (see word::ReplaceAll); the anchors move as after one Replace per
+    // match, left to right.
+    void ReplaceAll(std::string_view story, const std::vector<std::size_t>& starts,
+                    std::size_t length, std::u16string_view text, std::u16string_view font);
 
   private:
     // Gives the main story of model a final paragraph end, adding an empty main story

@@ -221,21 +221,15 @@ bool Execute(WordDocument& document, Anchor& anchor, const Search& search) {
         anchor.span = {found.front(), found.front() + s.text.size()};
         return true;
     }
-    // Replace left to right; positions found before move by what earlier replacements
-    // added or removed.
-    long long shift = 0;
-    Span last;
-    for (const std::size_t pos : found) {
-        const Span span{
-            static_cast<std::size_t>(static_cast<long long>(pos) + shift),
-            static_cast<std::size_t>(static_cast<long long>(pos) + shift) + s.text.size()};
-        document.Replace(story, span, s.replacementText);
-        last = {span.start, span.start + s.replacementText.size()};
-        if (s.format && !s.replacementFont.empty())
-            document.SetFontName(story, last, s.replacementFont);
-        shift += static_cast<long long>(s.replacementText.size()) -
-                 static_cast<long long>(s.text.size());
-    }
+    // All replacements in one pass; each one moves the matches after it by what it
+    // added or removed, so the last one lands where the others' growth puts it.
+    document.ReplaceAll(story, found, s.text.size(), s.replacementText,
+                        s.format ? std::u16string_view(s.replacementFont) : std::u16string_view());
+    const long long growth =
+        static_cast<long long>(s.replacementText.size()) - static_cast<long long>(s.text.size());
+    const std::size_t lastStart = static_cast<std::size_t>(
+        static_cast<long long>(found.back()) + growth * static_cast<long long>(found.size() - 1));
+    const Span last{lastStart, lastStart + s.replacementText.size()};
     anchor.span = last;
     return true;
 }
