@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Run.h"
+#include "bench/QuietRunHost.h"
 #include "conversion/VarConst.h"
 
 namespace {
@@ -77,7 +78,7 @@ void ResetDocuments(const Tree& tree) {
 }
 
 // The run without windows: nothing to show, every file taken.
-class BenchHost : public tavilo::RunHost {
+class BenchHost : public bench::QuietRunHost {
   public:
     void ReadConversionOptions() override {
         tavilo::SourceKind = 0;
@@ -86,22 +87,8 @@ class BenchHost : public tavilo::RunHost {
             tavilo::ConvertOptions[i] = tavilo::kConversionOptionBoxes[i].checkedByDefault;
         tavilo::UnicodeFontName = "Times New Roman";
     }
-    bool CanConvert() override { return true; }
-    void ShowPrompt(int, const std::string& text) override { summary = text; }
-    std::string SourceFolderText() override { return "C:\\docs"; }
     std::string ExtensionText() override { return "*.htm;*.txt;"; }
     int FilesFound() override { return kFiles; }
-    void SetErrorCount(int errors) override { errorCount = errors; }
-    void EnableReconvertBoxes() override {}
-    void ShowLogPlace(const std::string&) override {}
-    win::HWND WizardWindow() override { return 0; }
-    void ShowWizard(bool) override {}
-    win::HWND ProgressWindowHandle() override { return 0; }
-    void ShowProgress() override {}
-    void CloseProgress() override {}
-
-    std::string summary;
-    int errorCount = 0;
 };
 
 double runFilesPerSecond = 0;
