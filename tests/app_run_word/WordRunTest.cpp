@@ -326,3 +326,141 @@ TEST_F(WordRunTest, AFailureAtAnyStepOfTheEngineGivesAnErrorAndTheOriginalBack) 
 
 }  // namespace
 }  // namespace tavilo
+
+namespace tavilo {
+namespace {
+
+// Text in a charset glibc knows, from UTF-16.
+std::string IconvTo(const std::u16string& text, const char* charset) {
+    iconv_t cd = iconv_open(charset, "UTF-16LE");
+    std::string in;
+    for (const char16_t unit : text) {
+        in += static_cast<char>(unit & 0xFF);
+        in += static_cast<char>(unit >> 8);
+    }
+    std::string out(in.size() * 2 + 8, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size(), outLeft = out.size();
+    EXPECT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
+    iconv_close(cd);
+    out.resize(static_cast<std::size_t>(outPtr - out.data()));
+    return out;
+}
+
+// The words of every kind of story but the main text's.
+const std::u16string kEntry1 = u"M\u1ED9t", kEntry2 = u"Hai m\u01B0\u01A1i",
+                     kInlineArt = u"Ch\u1EEF trong d\u00F2ng", kFloatingArt = u"Ch\u1EEF n\u1ED5i",
+                     kBox = u"Trong h\u1ED9p", kGroupText = u"Trong nh\u00F3m",
+                     kGroupArt = u"Ngh\u1EC7 thu\u1EADt nh\u00F3m",
+                     kHeaderBox = u"H\u1ED9p \u0111\u1EA7u";
+
+// A drop-down form field, inline and floating WordArt, a text box, a group of a text
+// shape and WordArt, and a text box in the header; every text in font, written by
+// legacy().
+std::string PartsSource(const std::string& font,
+                        const std::function<std::u16string(const std::u16string&)>& legacy) {
+    const auto x = [&](const std::u16string& text) { return Xml(legacy(text)); };
+    const std::string styles =
+        R"(<style:style style:name="P1" style:family="paragraph"><style:text-properties fo:font-family=")" +
+        font +
+        R"(" fo:font-size="12pt"/></style:style><style:style style:name="T1" style:family="text"><style:text-properties fo:font-family=")" +
+        font +
+        R"(" fo:font-size="12pt"/></style:style><style:style style:name="gr1" style:family="graphic"><style:text-properties fo:font-family=")" +
+        font + R"("/></style:style>)";
+    const auto art = [&](const std::string& name, const std::string& anchor,
+                         const std::u16string& text) {
+        return R"(<draw:custom-shape draw:style-name="gr1" draw:name=")" + name + "\" " + anchor +
+               R"( svg:width="6cm" svg:height="2cm"><text:p text:style-name="P1">)" + x(text) +
+               R"(</text:p><draw:enhanced-geometry draw:type="fontwork-plain-text" draw:text-path="true" draw:text-path-mode="shape" draw:text-path-scale="shape"/></draw:custom-shape>)";
+    };
+    const std::string body =
+        R"(<text:p text:style-name="P1">)" + x(u"Vi\u1EC7t Nam ") +
+        R"(<text:span text:style-name="T1"><field:fieldmark xmlns:field="urn:openoffice:names:experimental:ooo-ms-interop:xmlns:field:1.0" field:type="vnd.oasis.opendocument.field.FORMDROPDOWN" text:name="Chon"><field:param field:name="Dropdown_ListEntry" field:value=")" +
+        x(kEntry1) + R"("/><field:param field:name="Dropdown_ListEntry" field:value=")" +
+        x(kEntry2) + R"("/></field:fieldmark></text:span></text:p>)" +
+        R"(<text:p text:style-name="P1">)" +
+        art("ArtIn", R"(text:anchor-type="as-char")", kInlineArt) + "</text:p>" +
+        R"(<text:p text:style-name="P1">)" +
+        art("ArtFloat", R"(text:anchor-type="paragraph" svg:x="1cm" svg:y="3cm")", kFloatingArt) +
+        R"(</text:p><text:p text:style-name="P1"><draw:frame draw:name="Box" text:anchor-type="paragraph" svg:x="1cm" svg:y="6cm" svg:width="5cm" svg:height="2cm"><draw:text-box><text:p text:style-name="P1">)" +
+        x(kBox) +
+        R"(</text:p></draw:text-box></draw:frame></text:p><text:p text:style-name="P1"><draw:g text:anchor-type="paragraph" draw:name="Nhom"><draw:custom-shape draw:style-name="gr1" draw:name="R1" svg:x="1cm" svg:y="9cm" svg:width="4cm" svg:height="2cm"><text:p text:style-name="P1">)" +
+        x(kGroupText) +
+        R"(</text:p><draw:enhanced-geometry draw:type="rectangle"/></draw:custom-shape>)" +
+        art("A2", R"(svg:x="6cm" svg:y="9cm")", kGroupArt) + "</draw:g></text:p>";
+    const std::string master =
+        R"(<style:header><text:p text:style-name="P1"><draw:frame draw:name="HBox" text:anchor-type="paragraph" svg:width="4cm" svg:height="1cm"><draw:text-box><text:p text:style-name="P1">)" +
+        x(kHeaderBox) + "</text:p></draw:text-box></draw:frame></text:p></style:header>";
+    // The document's default font is the legacy one too, so that the form field has it.
+    std::string source = servicetest::FlatText(body, styles, master);
+    source.insert(
+        source.find("<office:automatic-styles>"),
+        R"(<office:styles><style:default-style style:family="paragraph"><style:text-properties fo:font-family=")" +
+            font + R"("/></style:default-style></office:styles>)");
+    return source;
+}
+
+TEST_F(WordRunTest, EveryKindOfStoryOfARealFileConverts) {
+    struct Table {
+        const char* file;
+        const char* font;
+        std::function<std::u16string(const std::u16string&)> legacy;
+    };
+    const Table tables[] = {
+        {"tcvn3", ".VnTime",
+         [](const std::u16string& w) { return Units(IconvTo(w, "TCVN5712-1")); }},
+        {"vni", "VNI-Times", [](const std::u16string& w) { return InTable(w, kKindVni); }},
+    };
+    std::vector<std::string> selected;
+    for (const Table& table : tables) {
+        for (const auto& [extension, format] : {std::pair{".doc", office::FileFormat::Word97},
+                                                std::pair{".rtf", office::FileFormat::RichText}}) {
+            const std::string name = std::string(table.file) + extension;
+            wordfiles::MakeWordFile(drives(), name, PartsSource(table.font, table.legacy), format);
+            writeFile("C:\\docs\\" + name, readFile("C:\\" + name));
+            selected.push_back("c:\\docs\\" + name);
+        }
+    }
+    testing::SelectFiles(run, selected);
+    run.sourceKind = kKindNone;
+    run.options[optIgnoreWordArt] = 0;
+
+    RunConversion(run);
+
+    ASSERT_EQ(run.fileResults.size(), selected.size());
+    for (const SentMessage& result : run.fileResults) EXPECT_EQ(result.lParam, 0);
+    for (const std::string& path : selected) {
+        SCOPED_TRACE(path);
+        office::OfficeDocument converted =
+            office::DocumentService::Instance().Load(host(path).string(), office::Family::Text);
+        std::u16string all;
+        bool drawings = false;
+        for (const office::Story& story : converted.Loaded().stories) {
+            all += TextOf(story) + u"|";
+            drawings = drawings || story.kind == office::StoryKind::WordArt;
+            // A drop-down shows its entries in the font of the field's place, which the
+            // loaded model keeps outside the main text: the engine changes the entries'
+            // text only.
+            if (story.kind == office::StoryKind::FormField) continue;
+            for (const office::Run& piece : story.runs) {
+                if (piece.kind == office::RunKind::Text && !piece.text.empty()) {
+                    EXPECT_EQ(piece.format.font, u"Times New Roman") << win::WideToUtf8(piece.text);
+                }
+            }
+        }
+        // Rich Text keeps no drawings: its WordArt and groups are gone when it is made.
+        std::vector<std::u16string> expected = {u"Vi\u1EC7t Nam ", kEntry1, kEntry2, kBox,
+                                                kHeaderBox};
+        if (path.ends_with(".doc")) {
+            EXPECT_TRUE(drawings);
+            expected.insert(expected.end(), {kInlineArt, kFloatingArt, kGroupText, kGroupArt});
+        }
+        for (const std::u16string& text : expected)
+            EXPECT_NE(all.find(text), std::u16string::npos)
+                << win::WideToUtf8(text) << " in " << win::WideToUtf8(all);
+    }
+}
+
+}  // namespace
+}  // namespace tavilo
