@@ -174,7 +174,8 @@ TEST_F(RangeTest, ItemAndFormulaR1C1) {
 }
 
 TEST_F(RangeTest, AWholeTextWrittenIntoACellOfSeveralLinesKeepsEachLineInItsParagraph) {
-    office::Run lineBreak{u"\n", {u".VnTime", 10, false, false}, office::RunKind::ParagraphEnd, {}};
+    // As the walk gives it: a line break has no format of its own.
+    office::Run lineBreak{u"\n", {}, office::RunKind::ParagraphEnd, {}};
     office::Story cell = CellStory(
         1, 1, 1,
         {R(u"Doøng ", u".VnTime"), R(u"1", u"Arial"), lineBreak, R(u"Doøng 2", u".VnTime")});
@@ -183,6 +184,10 @@ TEST_F(RangeTest, AWholeTextWrittenIntoACellOfSeveralLinesKeepsEachLineInItsPara
     OpenBook({cell});
     const Variant a1 = Cell(1, 1);
     EXPECT_EQ(a1.Get(kCharacters, 1, 0).Get(kCount), Variant(15));
+    EXPECT_EQ(a1.Get(kCharacters, 7, 0).Get(kFont).Get(kName), Variant::Null());
+    EXPECT_EQ(a1.Get(kCharacters, 8, 0).Get(kFont).Get(kName), Variant(u".VnTime"));
+    EXPECT_EQ(a1.Get(kCharacters, 8, 1).Get(kFont).Get(kName),
+              Variant(u"Arial"));  // the line break
     a1.Put(kFormulaR1C1, u"Dòng 1\nDòng 2");
     EXPECT_EQ(a1.Get("Value"), Variant(u"Dòng 1\nDòng 2"));
     EXPECT_EQ(a1.Get(kCharacters, 8, 1).Get(kFont).Get(kName), Variant(u".VnTime"));

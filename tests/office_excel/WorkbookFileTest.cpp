@@ -107,7 +107,9 @@ TEST_F(WorkbookFileTest, OpensEditsAndSavesARealWorkbook) {
     const Variant b2 = excel_.Get("Cells").Get(0xAA, 2, 2);
     b2.Get(0x92).Put(0x6E, u"Times New Roman");
     b2.Put(0x108, u"chữ");
-    excel_.Get("Cells").Get(0xAA, 3, 1).Put(0x108, u"dòng 1\ndòng 2");
+    const Variant a3 = excel_.Get("Cells").Get(0xAA, 3, 1);
+    EXPECT_EQ(a3.Get(0x92).Get(0x6E), Variant(u".VnTime"));  // its line break has no font
+    a3.Put(0x108, u"dòng 1\ndòng 2");
     book.Call("SaveAs", u"C:\\out2.xls", 43);
 
     const office::Document out = ReadBack("C:\\out.xls");

@@ -15,23 +15,29 @@ using ole::Variant;
 
 // --- Font -----------------------------------------------------------------------
 
-// The formats of the characters of spans; an empty span counts with the format of the
-// character at its place.
+// The formats of the characters of spans. Line breaks carry no format of their own: a
+// span of line breaks only, or an empty span, has the format of the text before it (or
+// of the first text, at the start).
 std::vector<CharFormat> FormatsOf(const Workbook& workbook, const std::vector<TextSpan>& spans) {
     std::vector<CharFormat> formats;
     for (const TextSpan& piece : spans) {
         const Story& story = workbook.StoryOf(piece.story);
-        if (piece.span.start == piece.span.end) {
-            if (!story.runs.empty()) formats.push_back(word::FormatAt(story, piece.span.start));
-            continue;
-        }
+        const CharFormat* before = nullptr;
+        bool found = false;
         std::size_t runStart = 0;
         for (const Run& run : story.runs) {
             const std::size_t runEnd = runStart + run.text.size();
-            if (runEnd > piece.span.start && runStart < piece.span.end)
-                formats.push_back(run.format);
+            if (run.kind == RunKind::Text && !run.text.empty()) {
+                if (runEnd > piece.span.start && runStart < piece.span.end) {
+                    formats.push_back(run.format);
+                    found = true;
+                } else if (runStart <= piece.span.start || !before) {
+                    before = &run.format;
+                }
+            }
             runStart = runEnd;
         }
+        if (!found && before) formats.push_back(*before);
     }
     return formats;
 }
