@@ -289,6 +289,10 @@ TEST(HeaderTextTest, StringsAndRunsConvertBothWays) {
     EXPECT_EQ(office::excel::ParseHeaderString(u"a&p", base),
               (std::vector<office::Run>{R(u"a", u"Arial"),
                                         office::Run{u"&P", {}, office::RunKind::Field, {}}}));
+    EXPECT_EQ(office::excel::ParseHeaderString(u"a\nb", base),
+              (std::vector<office::Run>{R(u"a", u"Arial"),
+                                        office::Run{u"\n", {}, office::RunKind::ParagraphEnd, {}},
+                                        R(u"b", u"Arial")}));
     for (const char16_t* unknown : {u"&Z", u"&Lx", u"&G"})
         EXPECT_THROW(office::excel::ParseHeaderString(unknown, base), std::invalid_argument);
 }

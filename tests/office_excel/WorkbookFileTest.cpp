@@ -143,7 +143,8 @@ const char kDrawingTables[] =
     R"(</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell>)"
     R"(<table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">oâ</text:span></text:p></table:table-cell></table:table-row></table:table>)";
 const char kDrawingMaster[] =
-    R"(<style:header><style:region-left><text:p><text:span text:style-name="T2">Thu</text:span></text:p></style:region-left></style:header>)"
+    R"(<style:header><style:region-left><text:p><text:span text:style-name="T2">Thu</text:span></text:p></style:region-left>)"
+    R"(<style:region-right><text:p><text:span text:style-name="T1">Coâng ty</text:span></text:p><text:p><text:span text:style-name="T1">Ñòa chæ</text:span></text:p></style:region-right></style:header>)"
     R"(<style:footer><style:region-center><text:p><text:span text:style-name="T1">Trang <text:page-number>1</text:page-number> / <text:page-count>1</text:page-count></text:span></text:p></style:region-center></style:footer>)";
 
 TEST_F(WorkbookFileTest, ShapesGroupsWordArtHeadersAndTheWholeSheetFontReachTheFile) {
@@ -178,6 +179,9 @@ TEST_F(WorkbookFileTest, ShapesGroupsWordArtHeadersAndTheWholeSheetFontReachTheF
     // Fields keep their places between the runs.
     EXPECT_EQ(pageSetup.Get(0x3F2), Variant(u"&\".VnTime,Regular\"Trang &P / &N"));
     pageSetup.Put(0x3FA, u"&\"Times New Roman,Bold\"Thứ");
+    // A part of two lines keeps each line in its paragraph.
+    EXPECT_EQ(pageSetup.Get(0x402), Variant(u"&\".VnTime,Regular\"Coâng ty\nÑòa chæ"));
+    pageSetup.Put(0x402, u"&\"Times New Roman,Regular\"Công ty\nĐịa chỉ");
     pageSetup.Put(0x3F2, u"&\"Times New Roman,Regular\"Trạng &P trên &N");
 
     excel_.Get("Cells").Call(0xEB);
@@ -211,6 +215,8 @@ TEST_F(WorkbookFileTest, ShapesGroupsWordArtHeadersAndTheWholeSheetFontReachTheF
         << records;
     // The fields follow the text before them into the Unicode font.
     EXPECT_NE(records.find("Trạng &P trên &N"), std::string::npos) << records;
+    EXPECT_NE(records.find("&R&\"Times New Roman,Regular\""), std::string::npos) << records;
+    EXPECT_NE(records.find("Công ty\nĐịa chỉ"), std::string::npos) << records;
     EXPECT_EQ(records.find(".VnTime"), std::string::npos) << records;
     EXPECT_NE(records.find("NUMBER 1 1 1 Times New Roman"), std::string::npos) << records;
 }

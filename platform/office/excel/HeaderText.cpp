@@ -39,7 +39,8 @@ std::u16string HeaderString(const std::vector<Run>& runs, const CharFormat& base
     std::u16string text;
     CharFormat current = base;
     for (const Run& run : runs) {
-        if (run.kind == RunKind::Field) text += run.text;  // its code, "&P" ...
+        // A field shows its code ("&P" ...), a paragraph end the line break.
+        if (run.kind == RunKind::Field || run.kind == RunKind::ParagraphEnd) text += run.text;
         if (run.kind != RunKind::Text || run.text.empty()) continue;
         if (!SameLook(run.format, current))
             text += u"&\"" + run.format.font + u"," + StyleName(run.format) + u"\"";
@@ -61,6 +62,10 @@ std::vector<Run> ParseHeaderString(std::u16string_view text, const CharFormat& b
         runs.back().text += c;
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n') {
+            runs.push_back({u"\n", {}, RunKind::ParagraphEnd, {}});
+            continue;
+        }
         if (text[i] != u'&') {
             add(text[i]);
             continue;

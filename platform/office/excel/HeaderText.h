@@ -3,7 +3,7 @@
 // its style ("Regular", "Bold", "Italic", "Bold Italic"), &B and &I switch bold and
 // italic, &nn sets the size in points, && is an ampersand. &P (page number), &N (page
 // count), &D (date), &T (time), &F (file name) and &A (sheet name) are fields: Field
-// runs whose text is the code.
+// runs whose text is the code. A line break ("\n") ends a paragraph.
 #pragma once
 
 #include <string>

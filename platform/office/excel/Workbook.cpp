@@ -208,11 +208,11 @@ void Workbook::SetCellFont(int sheet, std::u16string_view font) {
 
 namespace {
 
-// The runs cut at every field: the stretches before, between and after the fields.
-std::vector<std::vector<Run>> BetweenFields(const std::vector<Run>& runs) {
+// The runs cut at every field and paragraph end: the stretches of text between them.
+std::vector<std::vector<Run>> BetweenMarks(const std::vector<Run>& runs) {
     std::vector<std::vector<Run>> stretches(1);
     for (const Run& run : runs) {
-        if (run.kind == RunKind::Field)
+        if (run.kind != RunKind::Text)
             stretches.emplace_back();
         else
             stretches.back().push_back(run);
@@ -220,23 +220,25 @@ std::vector<std::vector<Run>> BetweenFields(const std::vector<Run>& runs) {
     return stretches;
 }
 
-std::vector<std::u16string> FieldsOf(const std::vector<Run>& runs) {
-    std::vector<std::u16string> fields;
+// The fields and paragraph ends, in order.
+std::vector<std::pair<RunKind, std::u16string>> MarksOf(const std::vector<Run>& runs) {
+    std::vector<std::pair<RunKind, std::u16string>> marks;
     for (const Run& run : runs)
-        if (run.kind == RunKind::Field) fields.push_back(run.text);
-    return fields;
+        if (run.kind != RunKind::Text) marks.emplace_back(run.kind, run.text);
+    return marks;
 }
 
 }  // namespace
 
 void Workbook::SetRuns(std::string_view story, std::vector<Run> runs) {
     Story& edited = EditableStory(story);
-    if (FieldsOf(runs) != FieldsOf(edited.runs))
-        throw std::invalid_argument("the fields of a header or footer cannot change here");
-    const auto loaded = BetweenFields(edited.runs);
-    // A story without loaded text or fields takes text as a whole.
+    if (MarksOf(runs) != MarksOf(edited.runs))
+        throw std::invalid_argument(
+            "the fields and line breaks of a header or footer cannot change here");
+    const auto loaded = BetweenMarks(edited.runs);
+    // A story without loaded text, fields or line breaks takes text as a whole.
     const bool blank = std::none_of(edited.runs.begin(), edited.runs.end(), [](const Run& run) {
-        return !run.origin.empty() || run.kind == RunKind::Field;
+        return !run.origin.empty() || run.kind != RunKind::Text;
     });
     std::size_t stretch = 0;
     std::string origin;
@@ -248,7 +250,7 @@ void Workbook::SetRuns(std::string_view story, std::vector<Run> runs) {
     origin = originOf(0);
     std::vector<Run> result;
     for (Run& run : runs) {
-        if (run.kind == RunKind::Field) {
+        if (run.kind != RunKind::Text) {
             origin = originOf(++stretch);
         } else if (origin.empty() && !blank && !run.text.empty()) {
             throw std::invalid_argument("text cannot go where the header or footer had none");

@@ -81,11 +81,11 @@ class Workbook {
     void SetCellText(std::string_view story, std::u16string_view text);
     // Gives every cell of the sheet the font, numbers and formulas included.
     void SetCellFont(int sheet, std::u16string_view font);
-    // Gives the story new runs. Its fields stay where they are: the new runs must hold
-    // the same fields in the same order, and the text between two of them replaces the
-    // text that was there (its first loaded run takes it, so saving knows where it
-    // goes). std::invalid_argument when the fields differ, or when text would go
-    // between fields where the story had none.
+    // Gives the story new runs. Its fields and paragraph ends stay where they are: the
+    // new runs must hold the same ones in the same order, and the text between two of
+    // them replaces the text that was there (its first loaded run takes it, so saving knows where
+    // it goes). std::invalid_argument when the fields differ, or when text would go between fields
+    // where the story had none.
     void SetRuns(std::string_view story, std::vector<Run> runs);
     // Dissolves a group: its members take its place among the shapes of its parent.
     void Ungroup(std::string_view group);
