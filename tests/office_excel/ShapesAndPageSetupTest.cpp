@@ -137,6 +137,20 @@ TEST_F(ShapesTest, WordArtTextEffectAndItsFont) {
     EXPECT_EQ(ErrorOf([&] { Shapes().Get(kItem, 1).Get("TextEffect"); }), kExcelError);
 }
 
+TEST_F(ShapesTest, AWordArtOfTwoLinesKeepsThem) {
+    office::Document book = ShapesBook();
+    book.stories.push_back(ShapeStory(
+        "art2", 15, "",
+        {R(u"Doøng", u".VnTime"), office::Run{u"\n", {}, office::RunKind::ParagraphEnd, {}},
+         R(u"hai", u".VnTime")}));
+    Open(u"C:\\art.xls", book);
+    const Variant effect = Shapes().Get(kItem, 4).Get("TextEffect");
+    EXPECT_EQ(effect.Get("Text"), Variant(u"Doøng\nhai"));
+    effect.Put("Text", u"Dòng\nhai");
+    EXPECT_EQ(effect.Get("Text"), Variant(u"Dòng\nhai"));
+    EXPECT_EQ(ErrorOf([&] { effect.Put("Text", u"Dòng hai"); }), kExcelError);
+}
+
 TEST_F(ShapesTest, AChartSheetIsInSheetsButIsNoWorksheet) {
     EXPECT_EQ(excel_.Get("Sheets").Get(kCount), Variant(2));
     EXPECT_EQ(excel_.Get("Worksheets").Get(kCount), Variant(1));

@@ -283,7 +283,7 @@ class RangeObject : public ole::ModelObject<Workbook> {
         if (!story)
             ole::RaiseOle(ole::E_NOTIMPL, kSource, u"Only a cell holding text can be written.");
         try {
-            workbook->SetCellText(story->id, text);
+            workbook->SetTextByLines(story->id, text);
         } catch (const std::invalid_argument&) {
             ole::RaiseOle(ole::E_NOTIMPL, kSource,
                           u"A cell's line breaks can only be kept, not added or removed.");

@@ -1,6 +1,7 @@
 // Shapes of a worksheet, their text effects, and a selected shape as Excel's Selection
 // gives it (a drawing object).
 #include <algorithm>
+#include <stdexcept>
 
 #include "office/excel/ExcelObjects.h"
 
@@ -42,9 +43,11 @@ class TextEffectObject : public ole::ModelObject<Workbook> {
                         return self.Model()->StoryOf(self.story_).Text();
                     },
                     [](TextEffectObject& self, Call& call) {
-                        const auto workbook = self.Model();
-                        workbook->Replace(self.story_, WholeStory(*workbook, self.story_),
-                                          call.Value().ToString());
+                        try {
+                            self.Model()->SetTextByLines(self.story_, call.Value().ToString());
+                        } catch (const std::invalid_argument&) {
+                            RaiseExcel(u"A WordArt's line breaks can only be kept here.");
+                        }
                     })
                 .GetPut(
                     "FontName",

@@ -167,7 +167,7 @@ void Workbook::ChangeFormat(std::string_view story, Span span,
     changed_ = true;
 }
 
-void Workbook::SetCellText(std::string_view id, std::u16string_view text) {
+void Workbook::SetTextByLines(std::string_view id, std::u16string_view text) {
     Story& story = EditableStory(id);
     std::vector<Span> paragraphs;
     std::size_t pos = 0, start = 0;

@@ -75,10 +75,10 @@ class Workbook {
     void Replace(std::string_view story, Span span, std::u16string_view text);
     void ChangeFormat(std::string_view story, Span span,
                       const std::function<void(CharFormat&)>& change);
-    // Gives a cell a new text, line by line: each line replaces the text of one of its
-    // paragraphs (and takes the format of its first character). std::invalid_argument
-    // when the lines do not match the paragraphs in number.
-    void SetCellText(std::string_view story, std::u16string_view text);
+    // Gives a story (a cell, a WordArt) a new text, line by line: each line replaces the
+    // text of one of its paragraphs (and takes the format of its first character).
+    // std::invalid_argument when the lines do not match the paragraphs in number.
+    void SetTextByLines(std::string_view story, std::u16string_view text);
     // Gives every cell of the sheet the font, numbers and formulas included.
     void SetCellFont(int sheet, std::u16string_view font);
     // Gives the story new runs. Its fields and paragraph ends stay where they are: the
