@@ -10,6 +10,7 @@
 #include "ExcelTestSupport.h"
 #include "office/service/DocumentService.h"
 #include "win/Files.h"
+#include "win/Processes.h"
 #include "win/testing/TempDrive.h"
 
 namespace {
@@ -246,6 +247,19 @@ TEST_F(WorkbookFileTest, AnOpenWorkbookHoldsItsFileAndTheHoldMovesWithSaveAs) {
     EXPECT_FALSE(win::DeleteFile("C:\\out.xls"));
     excel_.Call("Quit");  // an ended Excel lets go of its files
     EXPECT_TRUE(win::DeleteFile("C:\\out.xls"));
+
+    // So does one whose process is terminated, as the run ends the Office processes.
+    const Variant excel = ole::CreateOleObject(office::excel::kExcelProgId);
+    const Variant workbooks = excel.Get("Workbooks");
+    workbooks.Call("Open", u"C:\\old.xls");
+    EXPECT_FALSE(win::DeleteFile("C:\\old.xls"));
+    for (const auto& process : win::SnapshotProcesses()) {
+        if (process.exeFile == office::excel::kExcelExeName) {
+            EXPECT_TRUE(win::TerminateProcess(process.pid, 1));
+        }
+    }
+    EXPECT_EQ(ErrorOf([&] { workbooks.Get("Count"); }), ole::RPC_E_DISCONNECTED);
+    EXPECT_TRUE(win::DeleteFile("C:\\old.xls"));
 }
 
 TEST_F(WorkbookFileTest, AProtectedSheetIsReadButRefusesEdits) {
