@@ -217,7 +217,7 @@ TEST_F(WordRunTest, RealFilesOfFourTablesConvertForBothTargetsAndBothModes) {
             const std::string backup = "C:\\NON_UNICODE_BACKUP\\" + path.substr(3);
             EXPECT_EQ(readFile(backup), bytes) << backup;
         }
-        const std::map<std::string, std::string> exported = wordfiles::ExportedTexts(hostPaths);
+        const std::map<std::string, std::string> exported = wordfiles::Exported(hostPaths, "txt:Text (encoded):UTF8");
         const auto form = [&](const std::u16string& text) {
             return mode.target == kKindUnicodeComposite ? InTable(text, kKindUnicodeComposite)
                                                         : text;
