@@ -234,6 +234,32 @@ TEST_F(WordPartsTest, FormFieldsAndTheEntriesOfADropDown) {
     EXPECT_EQ(entry->pieces[0].format.font, u"Times New Roman");
 }
 
+// A form field is a character of the main text: a font given to the whole text reaches
+// it, a font given to part of the text (whose place of the field the model does not
+// know) leaves it as it was.
+TEST_F(WordPartsTest, AFontOfTheWholeMainTextReachesTheFormFields) {
+    const auto fieldFont = [&] {
+        return document.Get("FormFields").Item(2).Get("Range").Get("Font").Get("Name");
+    };
+    Variant part = document.Call("Range", 0, 2);
+    part.Get("Font").Put("Name", u"Arial");
+    EXPECT_EQ(fieldFont(), Variant(u".VnTime"));
+    document.Get("Range").Get("Font").Put("Name", u"Times New Roman");
+    EXPECT_EQ(fieldFont(), Variant(u"Times New Roman"));
+
+    document.Call("SaveAs", u"C:\\out.doc", 0);
+    // The other stories keep their fonts.
+    EXPECT_EQ(saved_.at(u"C:\\out.doc").Find("h11")->runs.front().format.font, u".VnTime");
+    const office::Changes changes = office::Diff(DocumentWithParts(), saved_.at(u"C:\\out.doc"));
+    for (const char* origin : {"ff.1/0", "ff.1/1"}) {
+        const auto entry = std::find_if(changes.runs.begin(), changes.runs.end(),
+                                        [&](const auto& c) { return c.origin == origin; });
+        ASSERT_NE(entry, changes.runs.end()) << origin;
+        ASSERT_EQ(entry->pieces.size(), 1u);
+        EXPECT_EQ(entry->pieces[0].format.font, u"Times New Roman");
+    }
+}
+
 TEST_F(WordPartsTest, PartsOfAClosedDocumentAreDeleted) {
     const Variant header = document.Get("Sections").Item(1).Get("Headers").Item(1);
     const Variant shape = document.Get("Shapes").Item(1);

@@ -157,7 +157,15 @@ void WordDocument::ReplaceAll(std::string_view story, const std::vector<std::siz
 }
 
 void WordDocument::SetFontName(std::string_view story, Span span, std::u16string_view font) {
-    word::SetFontName(MutableStory(story), span, font);
+    Story& target = MutableStory(story);
+    word::SetFontName(target, span, font);
+    // The form fields stand in the main text, but the model keeps them as stories of
+    // their own without their place in it: a font given to the whole main text is given
+    // to them too, as it would be to any character of the text.
+    if (target.kind == StoryKind::MainText && span.start == 0 && span.end >= StoryLength(target))
+        for (Story& field : model_.stories)
+            if (field.kind == StoryKind::FormField)
+                word::SetFontName(field, {0, StoryLength(field)}, font);
     changed_ = true;
 }
 

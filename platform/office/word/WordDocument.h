@@ -58,6 +58,7 @@ class WordDocument {
 
     // Edits of a story; they move the anchors of that story.
     void Replace(std::string_view story, Span span, std::u16string_view text);
+    // A font given to the whole main text reaches its form fields too.
     void SetFontName(std::string_view story, Span span, std::u16string_view font);
     // A replace-all (see word::ReplaceAll); the anchors move as after one Replace per
     // match, left to right.
