@@ -154,7 +154,7 @@ void BM_WalkAndApply2000Runs(benchmark::State& state) {
 BENCHMARK(BM_ServiceLoadAndSave50Pages)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(5);
+    ->Iterations(10);
 BENCHMARK(BM_ConvertToPerCall50Pages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OfficeLoadAndStore2000Runs)
     ->Unit(benchmark::kMillisecond)
@@ -173,17 +173,28 @@ int main(int argc, char** argv) {
 
     const double service = keeper.milliseconds["BM_ServiceLoadAndSave50Pages"];
     const double convert = keeper.milliseconds["BM_ConvertToPerCall50Pages"];
-    if (service > 0 && convert > 0)
+    if (service > 0 && convert > 0 && pages50Rounds > 0)
         std::printf(
-            "\nservice load+save vs convert-to per call (50 pages): %.1fx faster (target >= 5)\n",
-            convert / service);
-    if (walkApplyRounds > 0 && totals.load + totals.store > 0)
+            "\nservice load+save vs convert-to per call (50 pages): %.1fx faster (target >= 5); "
+            "per document: load %.0f ms, walk %.0f ms, store %.0f ms\n",
+            convert / service, 1000 * pages50.load / pages50Rounds,
+            1000 * pages50.walk / pages50Rounds, 1000 * pages50.store / pages50Rounds);
+    if (walkApplyRounds > 0 && baselineRounds > 0) {
+        // The baseline is the office's load and store of the unchanged document. What the
+        // changes add to the store (laying out the new text) counts as part of the apply.
+        const double load = baseline.load / baselineRounds;
+        const double store = baseline.store / baselineRounds;
+        const double walk = totals.walk / walkApplyRounds;
+        const double apply = totals.apply / walkApplyRounds;
+        const double changedStore = totals.store / walkApplyRounds;
+        const double added = walk + apply + std::max(0.0, changedStore - store);
         std::printf(
             "walk+apply vs the office's load+store (2,000 runs): %.2fx (target <= 2); "
-            "per document: load %.0f ms, walk %.0f ms, apply %.0f ms, store %.0f ms\n",
-            (totals.walk + totals.apply) / (totals.load + totals.store),
-            1000 * totals.load / walkApplyRounds, 1000 * totals.walk / walkApplyRounds,
-            1000 * totals.apply / walkApplyRounds, 1000 * totals.store / walkApplyRounds);
+            "per document: load %.0f ms, store %.0f ms unchanged; walk %.0f ms, apply %.0f ms, "
+            "store after the changes %.0f ms\n",
+            added / (load + store), 1000 * load, 1000 * store, 1000 * walk, 1000 * apply,
+            1000 * changedStore);
+    }
     fs::remove_all(space.root);
     return 0;
 }
