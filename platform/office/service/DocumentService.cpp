@@ -555,7 +555,14 @@ OfficeDocument DocumentService::Load(const std::string& hostPath, Family family)
     OUString url = FileUrl(hostPath);
     auto started = std::chrono::steady_clock::now();
     impl->component = s.Call("loading " + hostPath, [&] {
-        return s.loader->loadComponentFromURL(url, Ascii("_blank"), 0, arguments);
+        // The walker loads it on the office's main thread and locks it at once.
+        Sequence<css::beans::NamedValue> job(3);
+        job[0] = Named("Command", Any(Ascii("load")));
+        job[1] = Named("URL", Any(url));
+        job[2] = Named("Arguments", Any(arguments));
+        Reference<css::lang::XComponent> component;
+        s.walker->execute(job) >>= component;
+        return component;
     });
     impl->times.load = Since(started);
     if (!impl->component.is()) {

@@ -9,6 +9,8 @@ foreach(lib uno_sal uno_cppu uno_cppuhelpergcc3)
 endforeach()
 
 set(TAVILO_UNO_TYPES
+  com.sun.star.awt.AsyncCallback
+  com.sun.star.awt.XCallback
   com.sun.star.awt.FontSlant
   com.sun.star.awt.FontWeight
   com.sun.star.beans.NamedValue

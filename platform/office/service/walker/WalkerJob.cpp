@@ -1,14 +1,21 @@
 // The job the document service runs inside the office, once per document and step:
+//   execute({Command "load", URL, Arguments})      -> the document loaded (null if unreadable)
 //   execute({Command "walk", Document})            -> the stories as JSON
 //   execute({Command "apply", Document, Request})  -> applies the changes (JSON), gives a summary
+// Every step runs on the office's main thread (see OnMainThread).
 // Only text crosses the pipe, and it is JSON whose strings escape unpaired surrogates,
 // so any text of the document crosses exactly and never breaks the connection.
 #include <uno/lbnames.h>
 
 #include <algorithm>
+#include <com/sun/star/awt/AsyncCallback.hpp>
+#include <com/sun/star/awt/XCallback.hpp>
 #include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
@@ -19,9 +26,15 @@
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
+#include <condition_variable>
+#include <cppuhelper/implbase1.hxx>
 #include <cppuhelper/implbase2.hxx>
 #include <cppuhelper/implementationentry.hxx>
 #include <cppuhelper/supportsservice.hxx>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <rtl/ref.hxx>
 #include <set>
 
 #include "office/Json.h"
@@ -32,6 +45,7 @@ namespace walker {
 using css::uno::Any;
 using css::uno::Sequence;
 using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
 using rtl::OUString;
 
 namespace {
@@ -187,30 +201,107 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
                              {"stories", static_cast<int>(changes.stories.size())}});
 }
 
+// Work handed to the office's main thread, and its outcome.
+class MainThreadWork : public cppu::WeakImplHelper1<css::awt::XCallback> {
+  public:
+    explicit MainThreadWork(std::function<Any()> work) : work_(std::move(work)) {}
+
+    void SAL_CALL notify(const Any&) override {
+        Any result;
+        std::exception_ptr error;
+        try {
+            result = work_();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(mutex_);
+        result_ = std::move(result);
+        error_ = error;
+        done_ = true;
+        finished_.notify_all();
+    }
+
+    Any Wait() {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [this] { return done_; });
+        if (error_) std::rethrow_exception(error_);
+        return result_;
+    }
+
+  private:
+    std::function<Any()> work_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    bool done_ = false;
+    Any result_;
+    std::exception_ptr error_;
+};
+
+// Runs work on the office's main thread and waits for it. Called from the pipe's thread,
+// every call into a document would hand the office's global lock over from the main
+// thread and back (a thread switch each), and between two calls the main thread runs
+// its idle jobs (laying out, spell checking and counting the words of the document),
+// which hold the lock for long stretches. On the main thread the calls are plain calls
+// and the idle jobs wait until the work is done.
+Any OnMainThread(const Reference<css::uno::XComponentContext>& context, std::function<Any()> work) {
+    rtl::Reference<MainThreadWork> task(new MainThreadWork(std::move(work)));
+    css::awt::AsyncCallback::create(context)->addCallback(task.get(), Any());
+    return task->Wait();
+}
+
+// Loads a document hidden and locks its controllers at once, on the main thread, so no
+// idle job of the office starts on it: nothing the service does needs the spelling or
+// the word counts, and storing lays out what it needs itself.
+Reference<css::lang::XComponent> LoadLocked(const Reference<css::uno::XComponentContext>& context,
+                                            const OUString& url,
+                                            const Sequence<css::beans::PropertyValue>& arguments) {
+    Reference<css::frame::XComponentLoader> loader(css::frame::Desktop::create(context),
+                                                   UNO_QUERY_THROW);
+    Reference<css::lang::XComponent> document =
+        loader->loadComponentFromURL(url, Ascii("_blank"), 0, arguments);
+    Reference<css::frame::XModel> model(document, UNO_QUERY);
+    if (model.is()) model->lockControllers();
+    return document;
+}
+
 std::string Utf8(const OUString& s) {
     return rtl::OUStringToOString(s, RTL_TEXTENCODING_UTF8).getStr();
 }
 
 class WalkerJob : public cppu::WeakImplHelper2<css::task::XJob, css::lang::XServiceInfo> {
   public:
+    explicit WalkerJob(const Reference<css::uno::XComponentContext>& context) : context_(context) {}
+
     Any SAL_CALL execute(const Sequence<css::beans::NamedValue>& arguments) override {
-        OUString command, request;
+        OUString command, request, url;
         Reference<css::lang::XComponent> document;
+        Sequence<css::beans::PropertyValue> loadArguments;
         for (const auto& argument : arguments) {
             if (argument.Name == "Command") argument.Value >>= command;
             if (argument.Name == "Request") argument.Value >>= request;
             if (argument.Name == "Document") argument.Value >>= document;
+            if (argument.Name == "URL") argument.Value >>= url;
+            if (argument.Name == "Arguments") argument.Value >>= loadArguments;
         }
+        if (command == "load")
+            return OnMainThread(context_,
+                                [&] { return Any(LoadLocked(context_, url, loadArguments)); });
         if (!document.is())
             throw css::lang::IllegalArgumentException(Ascii("no document given"), *this, 0);
         try {
             std::string result;
             if (command == "walk") {
-                Walk walk(false);
-                WalkDocument(document, walk);
-                result = office::DocumentToJson(walk.document);
+                OnMainThread(context_, [&] {
+                    Walk walk(false);
+                    WalkDocument(document, walk);
+                    result = office::DocumentToJson(walk.document);
+                    return Any();
+                });
             } else if (command == "apply") {
-                result = Apply(document, Utf8(request));
+                OnMainThread(context_, [&] {
+                    result = Apply(document, Utf8(request));
+                    return Any();
+                });
             } else {
                 throw ApplyError("unknown command " + Utf8(command));
             }
@@ -231,10 +322,14 @@ class WalkerJob : public cppu::WeakImplHelper2<css::task::XJob, css::lang::XServ
         OUString name = Ascii(kImplementationName);
         return Sequence<OUString>(&name, 1);
     }
+
+  private:
+    Reference<css::uno::XComponentContext> context_;
 };
 
-Reference<css::uno::XInterface> SAL_CALL Create(const Reference<css::uno::XComponentContext>&) {
-    return static_cast<cppu::OWeakObject*>(new WalkerJob);
+Reference<css::uno::XInterface> SAL_CALL
+Create(const Reference<css::uno::XComponentContext>& context) {
+    return static_cast<cppu::OWeakObject*>(new WalkerJob(context));
 }
 
 OUString SAL_CALL ImplementationName() {
