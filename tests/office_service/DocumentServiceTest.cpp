@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -214,6 +215,110 @@ TEST_F(ServiceTest, UnpairedSurrogateCrossesExactlyAndLeavesTheConnectionUp) {
     d.Save(office::Diff(d.Loaded(), edited), folder + "/out.rtf");
     Document again = Service().Load(folder + "/out.rtf", Family::Text).Loaded();
     ExpectRun(again, u"xyz đã đổi", kTimes);
+}
+
+// Many runs of one paragraph, of many paragraphs and of table cells changed in one save:
+// each change lands on its own run, the runs between them keep text and font.
+TEST_F(ServiceTest, EveryChangeOfABatchLandsOnItsOwnRun) {
+    const std::string styles =
+        R"(<style:style style:name="A" style:family="text"><style:text-properties style:font-name=".VnTime" fo:font-size="12pt"/></style:style>)"
+        R"(<style:style style:name="B" style:family="text"><style:text-properties fo:font-family="VNI-Times" fo:font-size="12pt"/></style:style>)"
+        R"(<style:style style:name="C" style:family="text"><style:text-properties style:font-name=".VnArial" fo:font-size="12pt"/></style:style>)";
+    auto paragraph = [](const std::string& n) {
+        return "<text:p><text:span text:style-name=\"A\">a" + n +
+               " </text:span><text:span text:style-name=\"B\">b" + n +
+               " </text:span><text:span text:style-name=\"C\">c" + n + "</text:span></text:p>";
+    };
+    std::string body, cells;
+    const int paragraphs = 12;
+    for (int i = 0; i < paragraphs; ++i) body += paragraph(std::to_string(i));
+    for (const char* cell : {"t0", "t1"})
+        cells += "<table:table-cell>" + paragraph(cell) + "</table:table-cell>";
+    body += R"(<table:table table:name="B"><table:table-column table:number-columns-repeated="2"/>)"
+            "<table:table-row>" +
+            cells + "</table:table-row></table:table>";
+    std::string path = MakeFixture(folder, "many.doc", FlatText(body, styles), "fodt", Family::Text,
+                                   FileFormat::Word97);
+    office::OfficeDocument loaded = Service().Load(path, Family::Text);
+    Document edited = loaded.Loaded();
+
+    // The first run of each paragraph gets new text; the last is split in two fonts.
+    const CharFormat times{u"Times New Roman", 12, false, false};
+    const CharFormat arial{u"Arial", 12, false, false};
+    std::vector<std::u16string> names;
+    for (int i = 0; i < paragraphs; ++i) {
+        std::string n = std::to_string(i);
+        names.emplace_back(n.begin(), n.end());
+    }
+    names.insert(names.end(), {u"t0", u"t1"});
+    for (const auto& n : names) {
+        Change(edited, u"a" + n + u" ", u"Ắ" + n + u" ", times);
+        auto& runs = StoryOf(edited, StoryKind::MainText)->runs;
+        auto last = std::find_if(runs.begin(), runs.end(),
+                                 [&](const office::Run& r) { return r.text == u"c" + n; });
+        ASSERT_NE(last, runs.end());
+        *last = office::Run{u"Ờ" + n, arial, office::RunKind::Text, last->origin};
+        runs.insert(last + 1, office::Run{u"ư" + n, times, office::RunKind::Text, last->origin});
+    }
+    std::string out = folder + "/many-out.doc";
+    loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+    Document again = Service().Load(out, Family::Text).Loaded();
+    std::u16string text = StoryOf(again, StoryKind::MainText)->Text();
+    for (const auto& n : names) {
+        SCOPED_TRACE(std::string(n.begin(), n.end()));
+        EXPECT_NE(text.find(u"Ắ" + n + u" b" + n + u" Ờ" + n + u"ư" + n + u"\r"),
+                  std::u16string::npos);
+        ExpectRun(again, u"Ắ" + n + u" ", times);
+        ExpectRun(again, u"b" + n + u" ", CharFormat{u"VNI-Times", 12, false, false});
+        ExpectRun(again, u"Ờ" + n, arial);
+        ExpectRun(again, u"ư" + n, times);
+    }
+}
+
+// A change is checked against the text its run holds before anything changes: one that
+// does not match (or names no run) refuses the whole save and leaves the document as it was.
+TEST_F(ServiceTest, ChangeWhoseRunNoLongerHoldsItsTextRefusesTheWholeSave) {
+    std::string path = MakeFixture(folder, "check.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
+                                   Family::Text, FileFormat::Word97);
+    office::OfficeDocument d = Service().Load(path, Family::Text);
+    const office::Run* first = FindRun(d.Loaded(), u"Tieng Viet ");
+    const office::Run* second = FindRun(d.Loaded(), u"dam");
+    ASSERT_TRUE(first && second);
+    const office::RunChange good{first->origin,
+                                 first->text,
+                                 {office::Run{u"Tiếng Việt ", kTimes, office::RunKind::Text, {}}}};
+    struct Case {
+        const char* name;
+        office::RunChange bad;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"other text",
+         {second->origin, u"khac", {office::Run{u"đậm", kTimes, office::RunKind::Text, {}}}},
+         "does not hold"},
+        {"no such run",
+         {"main/99.0", u"dam", {office::Run{u"đậm", kTimes, office::RunKind::Text, {}}}},
+         "no run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office::Changes changes;
+        changes.runs = {good, c.bad};
+        std::string out = folder + "/refused.doc";
+        try {
+            d.Save(changes, out);
+            ADD_FAILURE() << "saved";
+        } catch (const DocumentServiceError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // Neither the good change nor the bad one was made.
+    d.Save({}, folder + "/unchanged.doc");
+    Document again = Service().Load(folder + "/unchanged.doc", Family::Text).Loaded();
+    ExpectRun(again, u"Tieng Viet ", CharFormat{u".VnTime", 13, false, false});
+    ExpectRun(again, u"dam", CharFormat{u".VnArial", 10, true, false});
 }
 
 // ---- spreadsheets ----

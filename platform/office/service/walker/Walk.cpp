@@ -137,11 +137,28 @@ int OfficeShapeType(const OUString& type) {
 
 }  // namespace
 
+std::vector<Reference<css::text::XTextRange>> TextPortionsOf(
+    const Reference<css::container::XEnumerationAccess>& paragraph) {
+    std::vector<Reference<css::text::XTextRange>> ranges;
+    Reference<css::container::XEnumeration> portions = paragraph->createEnumeration();
+    while (portions->hasMoreElements()) {
+        Reference<css::text::XTextRange> range(portions->nextElement(), UNO_QUERY);
+        if (range.is() && IsTextPortion(Reference<css::beans::XPropertySet>(range, UNO_QUERY)))
+            ranges.push_back(range);
+    }
+    return ranges;
+}
+
 void Walk::AddPortion(office::Story& story, const Reference<css::text::XText>& text,
                       const Reference<css::text::XTextRange>& range, std::string origin) {
     if (keepPortions_) {
         // The apply needs only where each run is; it reads the format of those it changes.
-        portions[origin] = Portion{text, range, order_++};
+        portions[origin] = Portion{text,
+                                   paragraph_,
+                                   paragraphNumber_,
+                                   portionIndex_++,
+                                   order_++,
+                                   ToU16(range->getString())};
         story.runs.push_back(office::Run{{}, {}, office::RunKind::Text, std::move(origin)});
         return;
     }
@@ -183,6 +200,7 @@ void Walk::AddParagraphs(office::Story& story, const Reference<css::text::XText>
         }
         Reference<css::container::XEnumerationAccess> portionAccess(element, UNO_QUERY);
         if (portionAccess.is()) {
+            paragraph_ = portionAccess, ++paragraphNumber_, portionIndex_ = 0;
             Reference<css::container::XEnumeration> portions = portionAccess->createEnumeration();
             int k = 0;
             while (portions->hasMoreElements()) {

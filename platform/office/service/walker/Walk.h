@@ -1,10 +1,12 @@
 // The walk of a loaded document inside the office: every story becomes runs of the
-// document model, and (for the apply) every run keeps the text portion it came from.
-// One walk serves both: the apply walks the document again and finds each changed run
-// by its origin, then checks its text before touching it.
+// document model, and (for the apply) every run keeps where it came from: its paragraph
+// and its place among the paragraph's text portions. One walk serves both: the apply
+// walks the document again, finds each changed run by its origin and checks its text
+// before touching any.
 #pragma once
 
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/drawing/XShapes.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/text/XText.hpp>
@@ -22,12 +24,22 @@ namespace walker {
 namespace css = com::sun::star;
 using css::uno::Reference;
 
-// A run as found in the document.
+// A run as found in the document. The portion itself is not kept: a text portion holds
+// a cursor in the document, and every edit updates all cursors of the document, so
+// thousands of them kept make each change slow. A paragraph is cheap to keep.
 struct Portion {
-    Reference<css::text::XText> text;        // the text that holds it
-    Reference<css::text::XTextRange> range;  // the portion itself
-    int order = 0;  // walk order, so the apply can go from the last run to the first
+    Reference<css::text::XText> text;                         // the text that holds it
+    Reference<css::container::XEnumerationAccess> paragraph;  // its paragraph
+    int paragraphNumber = 0;  // in walk order, one number per paragraph
+    int index = 0;            // among the paragraph's text portions
+    int order = 0;            // walk order, so the apply can go from the last run to the first
+    std::u16string oldText;   // its text when walked
 };
+
+// The text portions of a paragraph, the runs of the walk (fields, bookmarks and
+// page-break markers are not).
+std::vector<Reference<css::text::XTextRange>> TextPortionsOf(
+    const Reference<css::container::XEnumerationAccess>& paragraph);
 
 class Walk {
   public:
@@ -72,6 +84,11 @@ class Walk {
 
     bool keepPortions_;
     int order_ = 0;
+    // The paragraph whose portions are being added, its number and the next portion's
+    // index in it.
+    Reference<css::container::XEnumerationAccess> paragraph_;
+    int paragraphNumber_ = 0;
+    int portionIndex_ = 0;
 };
 
 // The character format of a portion (or of any character property set).

@@ -133,6 +133,27 @@ std::vector<std::function<void()>> TakeValueChanges(Walk& walk, office::Changes&
     return writes;
 }
 
+// The text portions of one paragraph at a time, for the changes of its runs. A change
+// after a run leaves the run where it is, so the portions listed before the last run
+// of a paragraph changed still stand for the runs before it.
+class ParagraphPortions {
+  public:
+    Reference<css::text::XTextRange> Find(const Portion& portion) {
+        if (portion.paragraphNumber != number_) {
+            portions_ = TextPortionsOf(portion.paragraph);
+            number_ = portion.paragraphNumber;
+        }
+        if (portion.index >= static_cast<int>(portions_.size()) ||
+            ToU16(portions_[portion.index]->getString()) != portion.oldText)
+            throw ApplyError("the runs of a paragraph moved while the document was changed");
+        return portions_[portion.index];
+    }
+
+  private:
+    int number_ = 0;
+    std::vector<Reference<css::text::XTextRange>> portions_;
+};
+
 std::string Apply(const Reference<css::lang::XComponent>& document, std::string_view request) {
     office::Changes changes = office::ChangesFromJson(request);
     Walk walk(true);
@@ -146,7 +167,7 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
         auto it = walk.portions.find(change.origin);
         if (it == walk.portions.end())
             throw ApplyError("no run " + change.origin + " in the document");
-        if (ToU16(it->second.range->getString()) != change.oldText)
+        if (it->second.oldText != change.oldText)
             throw ApplyError("the run " + change.origin +
                              " does not hold the text it was loaded with");
         runs.emplace_back(&it->second, &change);
@@ -177,11 +198,13 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
     std::sort(runs.begin(), runs.end(),
               [](const auto& a, const auto& b) { return a.first->order > b.first->order; });
     std::set<std::string> touched;
+    ParagraphPortions paragraph;
     for (const auto& [portion, change] : runs) {
+        Reference<css::text::XTextRange> range = paragraph.Find(*portion);
         // The format is read only now, for the runs that change.
         office::CharFormat format =
-            ReadFormat(Reference<css::beans::XPropertySet>(portion->range, UNO_QUERY));
-        WritePieces(portion->text, portion->range, change->oldText.size(), change->pieces, &format);
+            ReadFormat(Reference<css::beans::XPropertySet>(range, UNO_QUERY));
+        WritePieces(portion->text, range, change->oldText.size(), change->pieces, &format);
         touched.insert(change->origin.substr(0, change->origin.find('/')));
     }
     for (const auto& change : changes.stories) {
