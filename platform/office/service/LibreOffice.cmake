@@ -14,6 +14,7 @@ set(TAVILO_UNO_TYPES
   com.sun.star.awt.FontSlant
   com.sun.star.awt.FontWeight
   com.sun.star.beans.NamedValue
+  com.sun.star.beans.XMultiPropertySet
   com.sun.star.beans.PropertyValue
   com.sun.star.beans.XPropertySet
   com.sun.star.bridge.BridgeFactory

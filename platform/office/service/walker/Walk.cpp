@@ -3,6 +3,7 @@
 #include <com/sun/star/awt/FontSlant.hpp>
 #include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -14,6 +15,7 @@
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <cstdlib>
+#include <vector>
 
 namespace walker {
 
@@ -40,37 +42,72 @@ bool Supports(const Reference<css::uno::XInterface>& object, const char* service
     return info.is() && info->supportsService(Ascii(service));
 }
 
+namespace {
+
+// The character properties of a run, in the sorted order the multiple-property calls
+// take them in: one call reads or writes them all (the office gathers a text range's
+// settings once per call, not once per property).
+constexpr const char* kFormatProperties[] = {"CharFontName", "CharHeight", "CharPosture",
+                                             "CharWeight"};
+
+Sequence<OUString> FormatNames(const std::vector<int>& which) {
+    Sequence<OUString> names(static_cast<sal_Int32>(which.size()));
+    for (std::size_t i = 0; i < which.size(); ++i)
+        names[static_cast<sal_Int32>(i)] = Ascii(kFormatProperties[which[i]]);
+    return names;
+}
+
+}  // namespace
+
 office::CharFormat ReadFormat(const Reference<css::beans::XPropertySet>& props) {
     office::CharFormat format;
     if (!props.is()) return format;
+    Sequence<Any> values;
+    if (Reference<css::beans::XMultiPropertySet> multi{props, UNO_QUERY}; multi.is()) {
+        values = multi->getPropertyValues(FormatNames({0, 1, 2, 3}));
+    } else {
+        values.realloc(4);
+        for (sal_Int32 i = 0; i < 4; ++i)
+            values[i] = props->getPropertyValue(Ascii(kFormatProperties[i]));
+    }
     OUString font;
-    props->getPropertyValue(Ascii("CharFontName")) >>= font;
+    values[0] >>= font;
     format.font = ToU16(font);
     float size = 0, weight = 0;
-    props->getPropertyValue(Ascii("CharHeight")) >>= size;
-    props->getPropertyValue(Ascii("CharWeight")) >>= weight;
+    values[1] >>= size;
+    values[3] >>= weight;
     format.size = size;
     format.bold = weight >= css::awt::FontWeight::BOLD;
     css::awt::FontSlant slant = css::awt::FontSlant_NONE;
-    props->getPropertyValue(Ascii("CharPosture")) >>= slant;
+    values[2] >>= slant;
     format.italic = slant == css::awt::FontSlant_ITALIC || slant == css::awt::FontSlant_OBLIQUE;
     return format;
 }
 
 void WriteFormat(const Reference<css::beans::XPropertySet>& props, const office::CharFormat& format,
                  const office::CharFormat* before) {
-    if (!before || before->font != format.font)
-        props->setPropertyValue(Ascii("CharFontName"), Any(ToOU(format.font)));
-    if (format.size > 0 && (!before || before->size != format.size))
-        props->setPropertyValue(Ascii("CharHeight"), Any(static_cast<float>(format.size)));
-    if (!before || before->bold != format.bold)
-        props->setPropertyValue(
-            Ascii("CharWeight"),
-            Any(format.bold ? css::awt::FontWeight::BOLD : css::awt::FontWeight::NORMAL));
-    if (!before || before->italic != format.italic)
-        props->setPropertyValue(
-            Ascii("CharPosture"),
-            Any(format.italic ? css::awt::FontSlant_ITALIC : css::awt::FontSlant_NONE));
+    std::vector<int> which;
+    std::vector<Any> values;
+    auto set = [&](int property, bool differs, Any value) {
+        if (!before || differs) which.push_back(property), values.push_back(std::move(value));
+    };
+    set(0, before && before->font != format.font, Any(ToOU(format.font)));
+    if (format.size > 0)
+        set(1, before && before->size != format.size, Any(static_cast<float>(format.size)));
+    set(2, before && before->italic != format.italic,
+        Any(format.italic ? css::awt::FontSlant_ITALIC : css::awt::FontSlant_NONE));
+    set(3, before && before->bold != format.bold,
+        Any(format.bold ? css::awt::FontWeight::BOLD : css::awt::FontWeight::NORMAL));
+    if (which.empty()) return;
+    Reference<css::beans::XMultiPropertySet> multi(props, UNO_QUERY);
+    if (multi.is() && which.size() > 1) {
+        multi->setPropertyValues(
+            FormatNames(which),
+            Sequence<Any>(values.data(), static_cast<sal_Int32>(values.size())));
+        return;
+    }
+    for (std::size_t i = 0; i < which.size(); ++i)
+        props->setPropertyValue(Ascii(kFormatProperties[which[i]]), values[i]);
 }
 
 namespace {
