@@ -664,9 +664,13 @@ void OfficeDocument::Save(const Changes& changes, const std::string& hostPath, F
         Sequence<css::beans::PropertyValue> arguments(2);
         arguments[0] = Property("FilterName", Any(Utf8ToOU(filter)));
         arguments[1] = Property("Overwrite", Any(true));
-        Reference<css::frame::XStorable>(impl_->component, UNO_QUERY_THROW)
-            ->storeToURL(url, arguments);
-        return 0;
+        // On the office's main thread, like the other steps.
+        Sequence<css::beans::NamedValue> job(4);
+        job[0] = Named("Command", Any(Ascii("store")));
+        job[1] = Named("Document", Any(impl_->component));
+        job[2] = Named("URL", Any(url));
+        job[3] = Named("Arguments", Any(arguments));
+        return s.walker->execute(job);
     });
     impl_->times.store = Since(started);
     bool compound =

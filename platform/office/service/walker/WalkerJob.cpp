@@ -2,6 +2,7 @@
 //   execute({Command "load", URL, Arguments})      -> the document loaded (null if unreadable)
 //   execute({Command "walk", Document})            -> the stories as JSON
 //   execute({Command "apply", Document, Request})  -> applies the changes (JSON), gives a summary
+//   execute({Command "store", Document, URL, Arguments}) -> stores it (storeToURL)
 // Every step runs on the office's main thread (see OnMainThread).
 // Only text crosses the pipe, and it is JSON whose strings escape unpaired surrogates,
 // so any text of the document crosses exactly and never breaks the connection.
@@ -17,6 +18,7 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/lang/XSingleComponentFactory.hpp>
@@ -311,6 +313,12 @@ class WalkerJob : public cppu::WeakImplHelper2<css::task::XJob, css::lang::XServ
                                 [&] { return Any(LoadLocked(context_, url, loadArguments)); });
         if (!document.is())
             throw css::lang::IllegalArgumentException(Ascii("no document given"), *this, 0);
+        if (command == "store")
+            return OnMainThread(context_, [&] {
+                Reference<css::frame::XStorable>(document, UNO_QUERY_THROW)
+                    ->storeToURL(url, loadArguments);
+                return Any();
+            });
         try {
             std::string result;
             if (command == "walk") {
