@@ -271,22 +271,13 @@ void WriteValue(std::string& out, const Value& v) {
             WriteValue(out, member);
         }
         out += '}';
+    } else if (v.IsBool()) {
+        out += v.Bool() ? "true" : "false";
+    } else if (v.IsNumber()) {
+        WriteNumber(out, v.Number());
+    } else if (v.IsString()) {
+        WriteString(out, v.String());
     } else {
-        try {
-            out += v.Bool() ? "true" : "false";
-            return;
-        } catch (const JsonError&) {
-        }
-        try {
-            WriteNumber(out, v.Number());
-            return;
-        } catch (const JsonError&) {
-        }
-        try {
-            WriteString(out, v.String());
-            return;
-        } catch (const JsonError&) {
-        }
         out += '[';
         bool first = true;
         for (const Value& item : v.Items()) {

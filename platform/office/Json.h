@@ -38,6 +38,9 @@ class Value {
 
     bool IsNull() const { return v_.index() == 0; }
     bool IsObject() const { return v_.index() == 5; }
+    bool IsBool() const { return v_.index() == 1; }
+    bool IsNumber() const { return v_.index() == 2; }
+    bool IsString() const { return v_.index() == 3; }
 
     // Each throws JsonError when the value has another type.
     bool Bool() const;
