@@ -70,49 +70,44 @@ void WalkDocument(const Reference<css::lang::XComponent>& document, Walk& walk) 
 }
 
 // Moves a cursor by any number of characters (the interface takes 16 bits).
-void MoveRight(const Reference<css::text::XTextCursor>& cursor, std::size_t count, bool expand) {
+void Move(const Reference<css::text::XTextCursor>& cursor, std::size_t count, bool right,
+          bool expand) {
     while (count > 0) {
         auto step = static_cast<sal_Int16>(std::min<std::size_t>(count, 0x7FFF));
-        cursor->goRight(step, expand);
+        if (right)
+            cursor->goRight(step, expand);
+        else
+            cursor->goLeft(step, expand);
         count -= step;
     }
-}
-
-// A cursor at the start of range, moved right by offset characters.
-Reference<css::text::XTextCursor> CursorAt(const Reference<css::text::XText>& text,
-                                           const Reference<css::text::XTextRange>& start,
-                                           std::size_t offset) {
-    Reference<css::text::XTextCursor> cursor = text->createTextCursorByRange(start);
-    MoveRight(cursor, offset, false);
-    return cursor;
 }
 
 // Replaces the text of range by the pieces, each in its format. The new text goes in
 // right after the run's last character, so it takes on every setting of the run (the
 // way a word processor extends a run typed at its end; writing over the whole run
 // would give it the settings of the text after it), then the old characters go; only
-// the settings that differ from before are set.
+// the settings that differ from before are set. One cursor does it all (setting a
+// cursor's string leaves the new text selected): the office keeps every cursor up to
+// date on each edit, so each cursor more makes every edit dearer.
 void WritePieces(const Reference<css::text::XText>& text,
                  const Reference<css::text::XTextRange>& range, std::size_t oldLength,
                  const std::vector<office::Run>& pieces, const office::CharFormat* before) {
     std::u16string all;
     for (const auto& piece : pieces) all += piece.text;
-    // Edits happen only after this point, so it stays where the run starts.
-    Reference<css::text::XTextRange> start(text->createTextCursorByRange(range->getStart()),
-                                           UNO_QUERY);
+    Reference<css::text::XTextCursor> cursor = text->createTextCursorByRange(range);
     if (oldLength == 0 || all.empty()) {
-        Reference<css::text::XTextCursor> whole = text->createTextCursorByRange(range);
-        whole->setString(ToOU(all));
+        cursor->setString(ToOU(all));
         before = nullptr;  // the new text has the settings of its neighbours
     } else {
-        CursorAt(text, start, oldLength)->setString(ToOU(all));
-        Reference<css::text::XTextCursor> old = CursorAt(text, start, 0);
-        MoveRight(old, oldLength, true);
-        old->setString(OUString());
+        cursor->collapseToEnd();
+        cursor->setString(ToOU(all));
+        cursor->collapseToStart();
+        Move(cursor, oldLength, false, true);
+        cursor->setString(OUString());
     }
-    Reference<css::text::XTextCursor> cursor = CursorAt(text, start, 0);
+    cursor->collapseToStart();
     for (const auto& piece : pieces) {
-        MoveRight(cursor, piece.text.size(), true);
+        Move(cursor, piece.text.size(), true, true);
         WriteFormat(Reference<css::beans::XPropertySet>(cursor, UNO_QUERY), piece.format, before);
         cursor->collapseToEnd();
     }
