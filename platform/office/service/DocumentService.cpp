@@ -426,12 +426,12 @@ struct DocumentService::State {
         throw DocumentServiceError("LibreOffice ended while " + what);
     }
 
+    // Closes the document on the office's main thread, like the other steps.
     void CloseDocument(const Reference<css::lang::XComponent>& document) {
-        Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
-        if (closeable.is())
-            closeable->close(true);
-        else if (document.is())
-            document->dispose();
+        Sequence<css::beans::NamedValue> job(2);
+        job[0] = Named("Command", Any(Ascii("close")));
+        job[1] = Named("Document", Any(document));
+        walker->execute(job);
     }
 };
 

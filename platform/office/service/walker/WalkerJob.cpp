@@ -3,6 +3,7 @@
 //   execute({Command "walk", Document})            -> the stories as JSON
 //   execute({Command "apply", Document, Request})  -> applies the changes (JSON), gives a summary
 //   execute({Command "store", Document, URL, Arguments}) -> stores it (storeToURL)
+//   execute({Command "close", Document})           -> closes it
 // Every step runs on the office's main thread (see OnMainThread).
 // Only text crosses the pipe, and it is JSON whose strings escape unpaired surrogates,
 // so any text of the document crosses exactly and never breaks the connection.
@@ -28,6 +29,7 @@
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
 #include <condition_variable>
 #include <cppuhelper/implbase1.hxx>
 #include <cppuhelper/implbase2.hxx>
@@ -308,6 +310,15 @@ class WalkerJob : public cppu::WeakImplHelper2<css::task::XJob, css::lang::XServ
                                 [&] { return Any(LoadLocked(context_, url, loadArguments)); });
         if (!document.is())
             throw css::lang::IllegalArgumentException(Ascii("no document given"), *this, 0);
+        if (command == "close")
+            return OnMainThread(context_, [&] {
+                Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
+                if (closeable.is())
+                    closeable->close(true);
+                else
+                    document->dispose();
+                return Any();
+            });
         if (command == "store")
             return OnMainThread(context_, [&] {
                 Reference<css::frame::XStorable>(document, UNO_QUERY_THROW)
