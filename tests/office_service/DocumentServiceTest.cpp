@@ -552,6 +552,55 @@ TEST_F(ServiceTest, SavedFileKeepsTheOriginalSummaryInformation) {
     ExpectRun(Service().Load(out, Family::Text).Loaded(), u"đậm", kTimes);
 }
 
+// The summary is written into a rebuilt copy of the stored file: the copy keeps the
+// class ID and the times of the root and of every storage (python3-olefile reads them).
+TEST(SummaryWriteBackTest, RebuiltFileKeepsClassIdsAndTimesOfItsStorages) {
+    const char script[] = R"(
+import sys, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+print("root", ole.root.clsid, ole.root.modifyTime)
+for path in sorted(ole.listdir(streams=False, storages=True)):
+    e = ole.direntries[ole._find(path)]
+    print("/".join(path), e.clsid, e.createTime, e.modifyTime)
+print("title", ole.get_metadata().title)
+)";
+    const std::string wordDocument(
+        "\x06\x09\x02\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16);
+    const std::string object("\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF\x01",
+                             16);
+    ole::CompoundFileWriter writer;
+    writer.AddStream("WordDocument", std::string(5000, 'w'));
+    writer.AddStream("ObjectPool/_1/\x01Ole", std::string(20, 'o'));
+    writer.SetStorageIdentity("", wordDocument, 0, 0);
+    writer.SetStorageIdentity("ObjectPool", std::string(16, '\0'), 126000000000000000ULL,
+                              126000000010000000ULL);
+    writer.SetStorageIdentity("ObjectPool/_1", object, 127000000000000000ULL,
+                              127000000020000000ULL);
+    writer.AddStream(
+        std::string(ole::kSummaryInformationStream),
+        ole::BuildPropertySetStream(ole::kSummaryInformationFmtid, {{2, std::string("Cu")}}));
+    std::string folder = TempFolder();
+    std::string path = folder + "/stored.doc";
+    WriteFile(path, writer.Build());
+    std::string before = Python(script, path);
+
+    auto summary = office::ReadSummary(path);
+    ASSERT_TRUE(summary);
+    summary->section.values[2] = std::string("Moi");
+    office::WriteSummary(path, *summary);
+    std::string after = Python(script, path);
+
+    EXPECT_NE(before.find("root 00020906-0000-0000-C000-000000000046"), std::string::npos)
+        << before;
+    EXPECT_NE(before.find("ObjectPool/_1 44332211-6655-8877-99AA-BBCCDDEEFF01 "
+                          "127000000000000000 127000000020000000"),
+              std::string::npos)
+        << before;
+    EXPECT_NE(after.find("title b'Moi'"), std::string::npos) << after;
+    EXPECT_EQ(before.substr(0, before.find("title")), after.substr(0, after.find("title")));
+    std::filesystem::remove_all(folder);
+}
+
 // ---- no office left behind ----
 
 // Run by the test below in a child process: loads a document, prints the office's

@@ -21,13 +21,14 @@ std::string Narrow(const std::u16string& name) {
     return std::string(name.begin(), name.end());
 }
 
-// Copies every storage and stream under path into writer.
+// Copies every storage (with its class ID and times) and stream under path into writer.
 void CopyTree(const ole::CompoundFile& file, const std::string& path,
               ole::CompoundFileWriter& writer) {
     for (const ole::StorageItem& item : file.List(path)) {
         std::string itemPath = path.empty() ? Narrow(item.name) : path + "/" + Narrow(item.name);
         if (item.isStorage) {
             writer.AddStorage(itemPath);
+            writer.SetStorageIdentity(itemPath, item.classId, item.created, item.modified);
             CopyTree(file, itemPath, writer);
         } else {
             writer.AddStream(itemPath, file.ReadStream(itemPath).value_or(std::string()));
@@ -53,6 +54,8 @@ void WriteSummary(const std::string& hostPath, const Summary& summary) {
     const ole::PropertySection& section = summary.section;
     ole::CompoundFile file(ReadWholeFile(hostPath));
     ole::CompoundFileWriter writer;
+    const ole::StorageItem root = file.Root();
+    writer.SetStorageIdentity("", root.classId, root.created, root.modified);
     CopyTree(file, "", writer);
     writer.AddStream(ole::kSummaryInformationStream,
                      section.codePage == ole::kCodePageUtf16

@@ -176,6 +176,9 @@ void CompoundFile::ReadDirectory() {
         e.child = U32(raw, entry::kChild);
         e.start = U32(raw, entry::kStartSector);
         e.size = U64(raw, entry::kSize);
+        e.classId = std::string(raw.substr(entry::kClassId, 16));
+        e.created = U64(raw, entry::kCreated);
+        e.modified = U64(raw, entry::kModified);
         // Version 3 files may carry garbage in the high half of the size.
         if (majorVersion_ == 3) e.size &= 0xFFFFFFFFu;
     }
@@ -245,12 +248,17 @@ std::vector<StorageItem> CompoundFile::List(std::string_view storagePath) const 
     const auto id = Find(storagePath);
     if (!id || entries_[*id].type == EntryType::Stream) throw StorageError("no such storage");
     std::vector<StorageItem> items;
-    for (std::uint32_t child : entries_[*id].children) {
-        const DirEntry& e = entries_[child];
-        const bool storage = e.type == EntryType::Storage;
-        items.push_back({e.name, storage, storage ? 0 : e.size});
-    }
+    for (std::uint32_t child : entries_[*id].children) items.push_back(Item(entries_[child]));
     return items;
+}
+
+StorageItem CompoundFile::Root() const {
+    return Item(entries_[0]);
+}
+
+StorageItem CompoundFile::Item(const DirEntry& e) const {
+    if (e.type == EntryType::Stream) return {e.name, false, e.size};
+    return {e.name, true, 0, e.classId, e.created, e.modified};
 }
 
 std::optional<std::string> CompoundFile::ReadStream(std::string_view path) const {

@@ -26,6 +26,10 @@ struct StorageItem {
     std::u16string name;
     bool isStorage = false;
     std::uint64_t size = 0;  // streams only
+    // Storages (and the root): the class ID (16 bytes as stored) and the creation and
+    // modification times (FILETIME, 0 when not set).
+    std::string classId = std::string(16, '\0');
+    std::uint64_t created = 0, modified = 0;
 };
 
 class CompoundFile {
@@ -37,6 +41,8 @@ class CompoundFile {
     // The storages and streams directly inside a storage, in directory order.
     // Throws StorageError when the path is not a storage.
     std::vector<StorageItem> List(std::string_view storagePath = {}) const;
+    // The root storage itself (its class ID and times).
+    StorageItem Root() const;
     bool IsStorage(std::string_view path) const;
     bool IsStream(std::string_view path) const;
     // The stream's bytes; nullopt when no stream has that path.
@@ -49,12 +55,15 @@ class CompoundFile {
         std::uint32_t left = cfb::kNoStream, right = cfb::kNoStream, child = cfb::kNoStream;
         std::uint32_t start = cfb::kEndOfChain;
         std::uint64_t size = 0;
+        std::string classId = std::string(16, '\0');
+        std::uint64_t created = 0, modified = 0;
         std::vector<std::uint32_t> children;  // storages: entries of the sibling tree
         // storages: the first child of each case-folded name, so a path step costs
         // one look-up however many siblings there are
         std::unordered_map<std::u16string, std::uint32_t> childByName;
     };
 
+    StorageItem Item(const DirEntry& e) const;
     void ReadHeader();
     void ReadFat();
     void ReadDirectory();

@@ -54,6 +54,9 @@ inline constexpr unsigned kColor = 67;
 inline constexpr unsigned kLeft = 68;
 inline constexpr unsigned kRight = 72;
 inline constexpr unsigned kChild = 76;
+inline constexpr unsigned kClassId = 80;  // 16 bytes
+inline constexpr unsigned kCreated = 100;
+inline constexpr unsigned kModified = 108;
 inline constexpr unsigned kStartSector = 116;
 inline constexpr unsigned kSize = 120;
 }  // namespace entry

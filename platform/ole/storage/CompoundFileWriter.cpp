@@ -19,6 +19,8 @@ struct CompoundFileWriter::Node {
     std::u16string name;
     bool storage = true;
     std::string data;
+    std::string classId = std::string(16, '\0');  // storages only, like the times
+    std::uint64_t created = 0, modified = 0;
     std::vector<std::unique_ptr<Node>> children;
 };
 
@@ -28,6 +30,7 @@ struct FlatEntry {
     const std::u16string* name;
     EntryType type;
     const std::string* data;  // streams only
+    const CompoundFileWriter::Node* node;
     std::uint32_t left = kNoStream, right = kNoStream, child = kNoStream;
     bool red = false;
     std::uint32_t start = kEndOfChain;
@@ -67,7 +70,7 @@ std::uint32_t Flatten(const CompoundFileWriter::Node& node, bool isRoot,
     const auto id = static_cast<std::uint32_t>(entries.size());
     const EntryType type =
         isRoot ? EntryType::Root : (node.storage ? EntryType::Storage : EntryType::Stream);
-    entries.push_back({&node.name, type, node.storage ? nullptr : &node.data});
+    entries.push_back({&node.name, type, node.storage ? nullptr : &node.data, &node});
     if (!node.storage) {
         entries[id].size = node.data.size();
         return id;
@@ -135,6 +138,15 @@ void CompoundFileWriter::AddStorage(std::string_view path) {
 
 void CompoundFileWriter::AddStream(std::string_view path, std::string data) {
     Resolve(path, false).data = std::move(data);
+}
+
+void CompoundFileWriter::SetStorageIdentity(std::string_view path, std::string classId,
+                                            std::uint64_t created, std::uint64_t modified) {
+    if (classId.size() != 16) throw std::invalid_argument("a class ID has 16 bytes");
+    Node& node = path.empty() ? *root_ : Resolve(path, true);
+    node.classId = std::move(classId);
+    node.created = created;
+    node.modified = modified;
 }
 
 namespace {
@@ -299,6 +311,11 @@ class Assembler {
         PutLE(raw, entry::kRight, e.right, 4);
         PutLE(raw, entry::kChild, e.child, 4);
         const bool storage = e.type == EntryType::Storage;
+        if (e.type != EntryType::Stream) {
+            raw.replace(entry::kClassId, 16, e.node->classId);
+            PutLE(raw, entry::kCreated, e.node->created, 8);
+            PutLE(raw, entry::kModified, e.node->modified, 8);
+        }
         PutLE(raw, entry::kStartSector, storage ? 0 : e.start, 4);
         PutLE(raw, entry::kSize, storage ? 0 : e.size, 8);
         return raw;

@@ -4,6 +4,7 @@
 // header gets DIFAT sectors. Paths use "/" as in CompoundFile.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ class CompoundFileWriter {
     // holding / \ : or !, or a path that passes through a stream.
     void AddStorage(std::string_view path);
     void AddStream(std::string_view path, std::string data);
+    // The class ID (16 bytes) and times (FILETIME) of a storage that was added, or of
+    // the root for the empty path.
+    void SetStorageIdentity(std::string_view path, std::string classId, std::uint64_t created,
+                            std::uint64_t modified);
 
     // The complete file.
     std::string Build() const;
