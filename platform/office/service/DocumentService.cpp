@@ -20,14 +20,10 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
-#include <com/sun/star/task/PasswordRequest.hpp>
-#include <com/sun/star/task/XInteractionAbort.hpp>
-#include <com/sun/star/task/XInteractionHandler.hpp>
 #include <com/sun/star/task/XJob.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
-#include <cppuhelper/implbase1.hxx>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,22 +101,6 @@ Reference<css::uno::XComponentContext> LocalContext(const fs::path& folder) {
     }
     return *context;
 }
-
-// Answers the office's questions while loading: a password is never given, and
-// anything asked is refused, so a hidden load never waits for a user.
-class RefusingHandler : public cppu::WeakImplHelper1<css::task::XInteractionHandler> {
-  public:
-    void SAL_CALL handle(const Reference<css::task::XInteractionRequest>& request) override {
-        Any asked = request->getRequest();
-        if (cppu::UnoType<css::task::PasswordRequest>::get().isAssignableFrom(asked.getValueType()))
-            passwordAsked = true;
-        for (const auto& continuation : request->getContinuations()) {
-            Reference<css::task::XInteractionAbort> abort(continuation, UNO_QUERY);
-            if (abort.is()) abort->select();
-        }
-    }
-    std::atomic<bool> passwordAsked = false;
-};
 
 // The office's export filters by the import filter a file was detected with.
 std::string ExportFilterFor(const std::string& importFilter, Family family) {
@@ -544,14 +524,14 @@ OfficeDocument DocumentService::Load(const std::string& hostPath, Family family)
     impl->generation = s.generation;
     impl->summary = ReadSummary(hostPath);
 
-    Reference<RefusingHandler> handler(new RefusingHandler);
-    Sequence<css::beans::PropertyValue> arguments(5);
+    // The walker adds a handler of its own that refuses whatever the office asks: no
+    // object of this process is left referenced by the office's documents.
+    Sequence<css::beans::PropertyValue> arguments(4);
     arguments[0] = Property("Hidden", Any(true));
     arguments[1] = Property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE));
     arguments[2] = Property("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE));
-    arguments[3] = Property("InteractionHandler",
-                            Any(Reference<css::task::XInteractionHandler>(handler.get())));
-    arguments[4] = Property("Silent", Any(true));
+    arguments[3] = Property("Silent", Any(true));
+    bool passwordAsked = false;
     OUString url = FileUrl(hostPath);
     auto started = std::chrono::steady_clock::now();
     impl->component = s.Call("loading " + hostPath, [&] {
@@ -560,13 +540,18 @@ OfficeDocument DocumentService::Load(const std::string& hostPath, Family family)
         job[0] = Named("Command", Any(Ascii("load")));
         job[1] = Named("URL", Any(url));
         job[2] = Named("Arguments", Any(arguments));
+        Sequence<css::beans::NamedValue> result;
+        s.walker->execute(job) >>= result;
         Reference<css::lang::XComponent> component;
-        s.walker->execute(job) >>= component;
+        for (const auto& value : result) {
+            if (value.Name == "Document") value.Value >>= component;
+            if (value.Name == "PasswordAsked") value.Value >>= passwordAsked;
+        }
         return component;
     });
     impl->times.load = Since(started);
     if (!impl->component.is()) {
-        if (handler->passwordAsked)
+        if (passwordAsked)
             throw DocumentServiceError("the file is protected by a password: " + hostPath);
         throw DocumentServiceError(
             "LibreOffice could not read the file (damaged or of an unknown kind): " + hostPath);

@@ -1,5 +1,6 @@
 // The job the document service runs inside the office, once per document and step:
-//   execute({Command "load", URL, Arguments})      -> the document loaded (null if unreadable)
+//   execute({Command "load", URL, Arguments})      -> {Document (null if unreadable),
+//                                                      PasswordAsked}
 //   execute({Command "walk", Document})            -> the stories as JSON
 //   execute({Command "apply", Document, Request})  -> applies the changes (JSON), gives a summary
 //   execute({Command "store", Document, URL, Arguments}) -> stores it (storeToURL)
@@ -10,6 +11,7 @@
 #include <uno/lbnames.h>
 
 #include <algorithm>
+#include <atomic>
 #include <com/sun/star/awt/AsyncCallback.hpp>
 #include <com/sun/star/awt/XCallback.hpp>
 #include <com/sun/star/beans/NamedValue.hpp>
@@ -25,6 +27,9 @@
 #include <com/sun/star/lang/XSingleComponentFactory.hpp>
 #include <com/sun/star/registry/XRegistryKey.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/task/PasswordRequest.hpp>
+#include <com/sun/star/task/XInteractionAbort.hpp>
+#include <com/sun/star/task/XInteractionHandler.hpp>
 #include <com/sun/star/task/XJob.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
@@ -271,19 +276,43 @@ Any OnMainThread(const Reference<css::uno::XComponentContext>& context, std::fun
     return task->Wait();
 }
 
+// Answers the office's questions while loading: a password is never given, and
+// anything asked is refused, so a hidden load never waits for a user.
+class RefusingHandler : public cppu::WeakImplHelper1<css::task::XInteractionHandler> {
+  public:
+    void SAL_CALL handle(const Reference<css::task::XInteractionRequest>& request) override {
+        Any asked = request->getRequest();
+        if (cppu::UnoType<css::task::PasswordRequest>::get().isAssignableFrom(asked.getValueType()))
+            passwordAsked = true;
+        for (const auto& continuation : request->getContinuations()) {
+            Reference<css::task::XInteractionAbort> abort(continuation, UNO_QUERY);
+            if (abort.is()) abort->select();
+        }
+    }
+    std::atomic<bool> passwordAsked = false;
+};
+
 // Loads a document hidden and locks its controllers at once, on the main thread, so no
 // idle job of the office starts on it: nothing the service does needs the spelling or
 // the word counts, and storing lays out what it needs itself.
-Reference<css::lang::XComponent> LoadLocked(const Reference<css::uno::XComponentContext>& context,
-                                            const OUString& url,
-                                            const Sequence<css::beans::PropertyValue>& arguments) {
+Any LoadLocked(const Reference<css::uno::XComponentContext>& context, const OUString& url,
+               Sequence<css::beans::PropertyValue> arguments) {
+    rtl::Reference<RefusingHandler> handler(new RefusingHandler);
+    css::beans::PropertyValue handlerArgument;
+    handlerArgument.Name = Ascii("InteractionHandler");
+    handlerArgument.Value <<= Reference<css::task::XInteractionHandler>(handler.get());
+    arguments.realloc(arguments.getLength() + 1);
+    arguments[arguments.getLength() - 1] = handlerArgument;
     Reference<css::frame::XComponentLoader> loader(css::frame::Desktop::create(context),
                                                    UNO_QUERY_THROW);
     Reference<css::lang::XComponent> document =
         loader->loadComponentFromURL(url, Ascii("_blank"), 0, arguments);
     Reference<css::frame::XModel> model(document, UNO_QUERY);
     if (model.is()) model->lockControllers();
-    return document;
+    Sequence<css::beans::NamedValue> result(2);
+    result[0] = css::beans::NamedValue(Ascii("Document"), Any(document));
+    result[1] = css::beans::NamedValue(Ascii("PasswordAsked"), Any(bool(handler->passwordAsked)));
+    return Any(result);
 }
 
 std::string Utf8(const OUString& s) {
@@ -306,8 +335,7 @@ class WalkerJob : public cppu::WeakImplHelper2<css::task::XJob, css::lang::XServ
             if (argument.Name == "Arguments") argument.Value >>= loadArguments;
         }
         if (command == "load")
-            return OnMainThread(context_,
-                                [&] { return Any(LoadLocked(context_, url, loadArguments)); });
+            return OnMainThread(context_, [&] { return LoadLocked(context_, url, loadArguments); });
         if (!document.is())
             throw css::lang::IllegalArgumentException(Ascii("no document given"), *this, 0);
         if (command == "close")
