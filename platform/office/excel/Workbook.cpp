@@ -168,29 +168,7 @@ void Workbook::ChangeFormat(std::string_view story, Span span,
 }
 
 void Workbook::SetTextByLines(std::string_view id, std::u16string_view text) {
-    Story& story = EditableStory(id);
-    std::vector<Span> paragraphs;
-    std::size_t pos = 0, start = 0;
-    for (const Run& run : story.runs) {
-        if (run.kind != RunKind::Text) {
-            paragraphs.push_back({start, pos});
-            start = pos + run.text.size();
-        }
-        pos += run.text.size();
-    }
-    paragraphs.push_back({start, pos});
-    std::vector<std::u16string_view> lines;
-    for (std::size_t from = 0;;) {
-        const std::size_t end = text.find(u'\n', from);
-        lines.push_back(text.substr(from, end == std::u16string_view::npos ? end : end - from));
-        if (end == std::u16string_view::npos) break;
-        from = end + 1;
-    }
-    if (lines.size() != paragraphs.size())
-        throw std::invalid_argument("the lines of the text do not match the cell's paragraphs");
-    // From the last paragraph to the first, so the places of the earlier ones hold.
-    for (std::size_t i = paragraphs.size(); i-- > 0;)
-        word::ReplaceText(story, paragraphs[i], lines[i]);
+    word::ReplaceParagraphs(EditableStory(id), text, u'\n');
     changed_ = true;
 }
 

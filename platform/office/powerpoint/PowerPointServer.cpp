@@ -253,8 +253,8 @@ class TextEffectObject : public ole::ModelObject<PresentationFile> {
                         return word::TextOf(story, {0, word::StoryLength(story)});
                     },
                     [](TextEffectObject& self, Call& call) {
-                        ReplaceParagraphs(self.Model()->StoryOf(self.story_),
-                                          call.Value().ToString());
+                        word::ReplaceParagraphs(self.Model()->StoryOf(self.story_),
+                                                call.Value().ToString(), u'\r');
                     })
                 .GetPut(
                     "FontName",

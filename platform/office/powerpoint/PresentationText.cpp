@@ -62,30 +62,4 @@ void GiveParagraphEndsTheirFont(Document& document) {
     }
 }
 
-void ReplaceParagraphs(Story& story, std::u16string_view text) {
-    std::vector<Span> paragraphs;  // the text of each paragraph, without its end
-    std::size_t pos = 0, start = 0;
-    for (const Run& run : story.runs) {
-        if (run.kind != RunKind::Text) {
-            paragraphs.push_back({start, pos});
-            start = pos + run.text.size();
-        }
-        pos += run.text.size();
-    }
-    paragraphs.push_back({start, pos});
-
-    std::vector<std::u16string_view> lines;
-    for (std::size_t from = 0;;) {
-        const std::size_t end = text.find(u'\r', from);
-        lines.push_back(text.substr(from, end == std::u16string_view::npos ? end : end - from));
-        if (end == std::u16string_view::npos) break;
-        from = end + 1;
-    }
-    if (lines.size() != paragraphs.size())
-        throw std::invalid_argument("the new text has another number of paragraphs");
-    // From the last paragraph back, so the spans before stay where they are.
-    for (std::size_t i = paragraphs.size(); i-- > 0;)
-        word::ReplaceText(story, paragraphs[i], lines[i]);
-}
-
 }  // namespace office::powerpoint

@@ -28,8 +28,4 @@ Span CharactersOf(const Story& story, Span span, int first, int count, bool clus
 // before it (the first text after it at the start of a story).
 void GiveParagraphEndsTheirFont(Document& document);
 
-// Writes text over the whole story paragraph by paragraph, so each paragraph keeps its
-// end; std::invalid_argument when text has another number of paragraphs.
-void ReplaceParagraphs(Story& story, std::u16string_view text);
-
 }  // namespace office::powerpoint

@@ -136,6 +136,30 @@ void ReplaceText(Story& story, Span span, std::u16string_view text) {
     Tidy(story);
 }
 
+void ReplaceParagraphs(Story& story, std::u16string_view text, char16_t lineBreak) {
+    std::vector<Span> paragraphs;  // the text of each paragraph, without its end
+    std::size_t pos = 0, start = 0;
+    for (const Run& run : story.runs) {
+        if (run.kind != RunKind::Text) {
+            paragraphs.push_back({start, pos});
+            start = pos + run.text.size();
+        }
+        pos += run.text.size();
+    }
+    paragraphs.push_back({start, pos});
+
+    std::vector<std::u16string_view> lines;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = text.find(lineBreak, from);
+        lines.push_back(text.substr(from, end == std::u16string_view::npos ? end : end - from));
+        if (end == std::u16string_view::npos) break;
+        from = end + 1;
+    }
+    if (lines.size() != paragraphs.size())
+        throw std::invalid_argument("the text has another number of lines than paragraphs");
+    for (std::size_t i = paragraphs.size(); i-- > 0;) ReplaceText(story, paragraphs[i], lines[i]);
+}
+
 void ReplaceAll(Story& story, const std::vector<std::size_t>& starts, std::size_t length,
                 std::u16string_view text, std::u16string_view font) {
     if (length == 0) throw std::invalid_argument("an empty text cannot be replaced");

@@ -53,6 +53,12 @@ void ReplaceText(Story& story, Span span, std::u16string_view text);
 void ReplaceAll(Story& story, const std::vector<std::size_t>& starts, std::size_t length,
                 std::u16string_view text, std::u16string_view font);
 
+// Writes text over the whole story paragraph by paragraph, so each paragraph keeps its
+// end: the lines of text, cut at lineBreak, go one to each paragraph (last to first, so
+// the places of the earlier ones hold). std::invalid_argument when text has another
+// number of lines than the story has paragraphs.
+void ReplaceParagraphs(Story& story, std::u16string_view text, char16_t lineBreak);
+
 // Sets the font name of every character of span.
 void SetFontName(Story& story, Span span, std::u16string_view font);
 
