@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "office/FontNameObject.h"
 #include "office/powerpoint/PresentationText.h"
 #include "office/service/DocumentService.h"
 #include "office/state/InstanceState.h"
@@ -107,27 +108,7 @@ class PowerPointCollection : public ole::ListCollection {
 
 // --- Text ----------------------------------------------------------------------
 
-class FontObject : public ole::ModelObject<PresentationFile> {
-  public:
-    FontObject(std::shared_ptr<ole::ServerProcess> process, WeakFile file,
-               std::function<std::u16string()> get, std::function<void(std::u16string)> put)
-        : ModelObject(std::move(process), std::move(file)),
-          get_(std::move(get)),
-          put_(std::move(put)) {}
-    std::string_view ClassName() const override { return "Font"; }
-
-  protected:
-    const ole::MemberTable& Members() const override {
-        static const ole::MemberTable table = ole::MembersOf<FontObject>().GetPut(
-            "Name", [](FontObject& self, Call&) { return self.get_(); },
-            [](FontObject& self, Call& call) { self.put_(call.Value().ToString()); });
-        return table;
-    }
-
-  private:
-    std::function<std::u16string()> get_;
-    std::function<void(std::u16string)> put_;
-};
+using FontObject = office::FontNameObject<PresentationFile>;
 
 // A TextRange: the whole text of a shape (following its edits), or characters of it
 // taken with Characters, which keep their offsets.

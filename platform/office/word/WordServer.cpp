@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "office/FontNameObject.h"
 #include "office/state/InstanceState.h"
 #include "office/word/WordDocument.h"
 #include "office/word/WordFiles.h"
@@ -100,29 +101,7 @@ using StatePtr = std::shared_ptr<WordState>;
 
 // --- Font ---------------------------------------------------------------------
 
-// The Font of a range, of the selection, or of a search condition: the name is read
-// and written through the functions of its owner.
-class FontObject : public ole::ModelObject<WordDocument> {
-  public:
-    FontObject(std::shared_ptr<ole::ServerProcess> process, std::weak_ptr<WordDocument> document,
-               std::function<std::u16string()> get, std::function<void(std::u16string)> put)
-        : ModelObject(std::move(process), std::move(document)),
-          get_(std::move(get)),
-          put_(std::move(put)) {}
-    std::string_view ClassName() const override { return "Font"; }
-
-  protected:
-    const ole::MemberTable& Members() const override {
-        static const ole::MemberTable table = ole::MembersOf<FontObject>().GetPut(
-            "Name", [](FontObject& self, Call&) { return self.get_(); },
-            [](FontObject& self, Call& call) { self.put_(call.Value().ToString()); });
-        return table;
-    }
-
-  private:
-    std::function<std::u16string()> get_;
-    std::function<void(std::u16string)> put_;
-};
+using FontObject = office::FontNameObject<WordDocument>;
 
 // --- Find -----------------------------------------------------------------------
 
