@@ -77,7 +77,6 @@ struct THTMLTag {
 class PageLines {
   public:
     std::size_t size() const { return ends_.size(); }
-    bool empty() const { return ends_.empty(); }
     void clear();
     // The line as it now stands; a line waiting for its conversion is converted
     // first, so what is read is always what will be written.
@@ -135,8 +134,6 @@ extern std::vector<bool> LineDone;
 bool ReadHtmlFile(const std::string& path);
 // Rebuilds HtmlLines so that every tag outside script blocks starts a line.
 void SplitTagLines();
-// A line break (CR LF) before every "<" and after every ">".
-std::string SplitAtTagMarks(std::string_view s);
 std::uint8_t TagDirection(std::string_view text);
 // The closing form of a tag: "</p>" for "<p>" and for "<p class=x>".
 std::string ClosingTagOf(std::string_view text);

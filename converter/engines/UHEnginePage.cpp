@@ -151,8 +151,8 @@ class ScriptMarks {
     std::size_t nextOpen_ = 0, nextClose_ = 0;
 };
 
-// The lines of SplitAtTagMarks(t) once trimmed, t being trimmed text of one line:
-// t is cut before every "<" but its first byte and after every ">" but its last.
+// Cuts t, trimmed text of one line, into lines: before every "<" but its first byte
+// and after every ">" but its last.
 // Two cuts at one place (a ">" followed by "<") leave an empty line between them.
 void AppendSplitAtTagMarks(std::string_view t) {
     std::size_t start = 0;
@@ -281,17 +281,6 @@ void SplitTagLines() {
             ++start;
     }
     HtmlLines.FinishSplit();
-}
-
-std::string SplitAtTagMarks(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + s.size() / 4);
-    for (char c : s) {
-        if (c == '<') out += "\r\n";
-        out += c;
-        if (c == '>') out += "\r\n";
-    }
-    return out;
 }
 
 std::uint8_t TagDirection(std::string_view text) {
