@@ -439,11 +439,7 @@ TEST_F(WordRunTest, EveryKindOfStoryOfARealFileConverts) {
         for (const office::Story& story : converted.Loaded().stories) {
             all += TextOf(story) + u"|";
             drawings = drawings || story.kind == office::StoryKind::WordArt;
-            // A drop-down's entries read in the font of the field's place in the text. The
-            // office's Word 97 export writes a form field's begin mark, code and separator
-            // without any font of their own (only the end mark keeps it), so reading the
-            // .doc back gives the field the font of its paragraph's style.
-            if (story.kind == office::StoryKind::FormField && path.ends_with(".doc")) continue;
+            // A drop-down's entries read in the font of the field's place in the text.
             for (const office::Run& piece : story.runs) {
                 if (piece.kind == office::RunKind::Text && !piece.text.empty()) {
                     EXPECT_EQ(piece.format.font, u"Times New Roman") << win::WideToUtf8(piece.text);

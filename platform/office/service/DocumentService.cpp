@@ -31,6 +31,7 @@
 #include <osl/file.hxx>
 #include <thread>
 
+#include "office/service/DropDownFieldFonts.h"
 #include "office/service/OfficeProcess.h"
 #include "office/service/SummaryWriteBack.h"
 
@@ -162,6 +163,26 @@ std::optional<Family> FamilyOf(const Reference<css::lang::XComponent>& document)
     if (info.is() && info->supportsService(Ascii("com.sun.star.presentation.PresentationDocument")))
         return Family::Presentation;
     return std::nullopt;
+}
+
+// The font of each drop-down of the main text once the changes are applied, in the
+// order of the text: writing an entry gives the field's place the format of the entry,
+// so the last entry written decides; a field none of whose entries changed keeps its
+// loaded font. Empty when a field has no entries to tell.
+std::vector<std::u16string> DropDownFonts(const Document& loaded, const Changes& changes) {
+    constexpr int kDropDown = 83;
+    std::vector<std::u16string> fonts;
+    for (const Story& story : loaded.stories) {
+        if (story.kind != StoryKind::FormField || story.fieldType != kDropDown) continue;
+        std::u16string font =
+            story.runs.empty() ? std::u16string() : story.runs.front().format.font;
+        const std::string prefix = story.id + "/";
+        for (const RunChange& change : changes.runs)
+            if (change.origin.starts_with(prefix) && !change.pieces.empty())
+                font = change.pieces.front().format.font;
+        fonts.push_back(std::move(font));
+    }
+    return fonts;
 }
 
 // Seconds since start.
@@ -628,6 +649,7 @@ void OfficeDocument::Save(const Changes& changes, const std::string& hostPath, F
             "LibreOffice ended after the document was loaded; load it again");
     auto started = std::chrono::steady_clock::now();
     impl_->times.apply = 0;
+    const std::vector<std::u16string> dropDownFonts = DropDownFonts(impl_->loaded, changes);
     if (!changes.empty()) {
         std::string request = ChangesToJson(changes);
         s.Call("changing the document", [&] {
@@ -658,6 +680,14 @@ void OfficeDocument::Save(const Changes& changes, const std::string& hostPath, F
         return s.walker->execute(job);
     });
     impl_->times.store = Since(started);
+    if (filter == "MS Word 97") {
+        try {
+            (void)GiveDropDownFieldsTheirFonts(hostPath, dropDownFonts);
+        } catch (const std::exception& e) {
+            throw DocumentServiceError("the drop-down fields of " + hostPath +
+                                       " could not be written: " + e.what());
+        }
+    }
     bool compound =
         filter == "MS Word 97" || filter == "MS Excel 97" || filter == "MS PowerPoint 97";
     if (compound && impl_->summary) {

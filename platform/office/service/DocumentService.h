@@ -10,7 +10,8 @@
 //
 // Loading walks the document inside the office into the stories of the document model
 // (DocumentModel.h); saving applies the changes to the document the office still has
-// open and stores it, then writes the file's own summary information back.
+// open and stores it, then gives the marks of a .doc's drop-down fields their field's
+// font (DropDownFieldFonts.h) and writes the file's own summary information back.
 #pragma once
 
 #include <chrono>

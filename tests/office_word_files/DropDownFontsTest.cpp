@@ -1,0 +1,320 @@
+// The marks of a .doc's drop-down form fields given the field's font after the office
+// stored the file: checked by a reader of our own in Python (doc_dropdown_fonts.py, over
+// python3-olefile) and by LibreOffice reading the saved file back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "ServiceTestSupport.h"
+#include "WordFilesSupport.h"
+#include "office/service/DocumentService.h"
+#include "office/service/DropDownFieldFonts.h"
+#include "office/service/StreamRewrite.h"
+#include "ole/storage/ByteOrder.h"
+#include "ole/storage/CompoundFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using servicetest::ReadFile;
+using servicetest::WriteFile;
+
+std::string DropDown(const std::string& name) {
+    return R"(<field:fieldmark xmlns:field="urn:openoffice:names:experimental:ooo-ms-interop:xmlns:field:1.0" field:type="vnd.oasis.opendocument.field.FORMDROPDOWN" text:name=")" +
+           name +
+           R"("><field:param field:name="Dropdown_ListEntry" field:value="Mot"/><field:param field:name="Dropdown_ListEntry" field:value="Hai"/></field:fieldmark>)";
+}
+
+// Paragraphs in .VnTime (the default font); a drop-down in Times New Roman in the main
+// text and in the header, and one in the paragraph's font.
+std::string Source() {
+    const std::string styles =
+        R"(<style:style style:name="T1" style:family="text"><style:text-properties style:font-name="Times New Roman"/></style:style>)";
+    const std::string body = R"(<text:p>Chon <text:span text:style-name="T1">)" + DropDown("Chon") +
+                             R"(</text:span> xong</text:p><text:p>Roi )" + DropDown("Nua") +
+                             " het</text:p>";
+    const std::string master = R"(<style:header><text:p>Dau <text:span text:style-name="T1">)" +
+                               DropDown("Dau") + "</text:span> trang</text:p></style:header>";
+    std::string source = servicetest::FlatText(body, styles, master);
+    source.insert(
+        source.find("<office:automatic-styles>"),
+        R"(<office:styles><style:default-style style:family="paragraph"><style:text-properties style:font-name=".VnTime"/></style:default-style></office:styles>)");
+    source.insert(
+        source.find("</office:font-face-decls>"),
+        R"(<style:font-face style:name="Times New Roman" svg:font-family="'Times New Roman'"/>)");
+    return source;
+}
+
+// What the office's own export writes, before the step.
+const char kStored[] =
+    "main before=- begin=- code=- separator=- end=Times New Roman\n"
+    "main before=- begin=- code=- separator=- end=-\n"
+    "header before=- begin=- code=- separator=- end=Times New Roman\n";
+
+std::string Line(const std::string& story, const std::string& font) {
+    return story + " before=- begin=" + font + " code=" + font + " separator=" + font +
+           " end=" + font + "\n";
+}
+
+struct Streams {
+    std::string wordDocument, table;
+};
+
+Streams StreamsOf(const std::string& file) {
+    const ole::CompoundFile compound(file);
+    Streams streams{*compound.ReadStream("WordDocument"), {}};
+    const bool one = ole::bytes::U16(streams.wordDocument, 0x0A) & 0x0200;
+    streams.table = *compound.ReadStream(one ? "1Table" : "0Table");
+    return streams;
+}
+
+class DropDownFontsTest : public ::testing::Test {
+  protected:
+    ~DropDownFontsTest() override { fs::remove_all(folder); }
+
+    // The .doc files as the office's own export writes them (a soffice of its own: the
+    // service's save gives the marks their font already), made once.
+    static const std::map<std::string, std::string>& Stored() {
+        static const std::map<std::string, std::string> files = [] {
+            const std::string sources = servicetest::TempFolder();
+            WriteFile(sources + "/fields.fodt", Source());
+            WriteFile(sources + "/plain.fodt",
+                      servicetest::FlatText("<text:p>Khong co truong</text:p>"));
+            auto exported = wordfiles::Exported({sources + "/fields.fodt", sources + "/plain.fodt"},
+                                                "doc:MS Word 97");
+            fs::remove_all(sources);
+            return exported;
+        }();
+        return files;
+    }
+
+    // The file with its WordDocument stream replaced, written to the test's folder.
+    std::string Written(const std::string& file, const std::string& wordDocument) {
+        const std::string path = folder + "/" + std::to_string(count++) + ".doc";
+        WriteFile(path, file);
+        office::ReplaceStreams(path, {{"WordDocument", wordDocument}});
+        return path;
+    }
+
+    // The fonts of the drop-downs' marks in the file at path, and its pages of runs.
+    static std::pair<std::string, std::string> Marks(const std::string& path) {
+        const std::string out = servicetest::Python(
+            ReadFile(std::string(TAVILO_TEST_DATA) + "/doc_dropdown_fonts.py"), path);
+        const std::size_t pages = out.find("pages ");
+        if (pages == std::string::npos) return {out, ""};
+        return {out.substr(0, pages), out.substr(pages + 6)};
+    }
+
+    std::string folder = servicetest::TempFolder();
+    int count = 0;
+};
+
+// Bytes of b that differ from a, as the numbers of their 512-byte pages.
+std::set<std::size_t> ChangedPages(const std::string& a, const std::string& b) {
+    std::set<std::size_t> pages;
+    EXPECT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) pages.insert(i / 512);
+    return pages;
+}
+
+std::set<std::size_t> PageNumbers(const std::string& listed) {
+    std::set<std::size_t> pages;
+    std::istringstream in(listed);
+    for (std::size_t n; in >> n;) pages.insert(n);
+    return pages;
+}
+
+TEST_F(DropDownFontsTest, MarksOfEachDropDownGetTheFieldsFontAndNothingElseChanges) {
+    const std::string& file = Stored().at("fields.fodt");
+    ASSERT_EQ(Marks(Written(file, StreamsOf(file).wordDocument)).first, kStored);
+
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> mainFonts;  // from the document model
+        std::string second;                     // the second main drop-down's marks
+        int fields;
+        std::size_t skipped;
+    };
+    const Case cases[] = {
+        {"end marks only", {}, "main before=- begin=- code=- separator=- end=-\n", 2, 0},
+        {"model fonts", {u"times new roman", u"Arial"}, Line("main", "Arial"), 3, 0},
+        {"unknown model font",
+         {u"Times New Roman", u"VNI-Times"},
+         "main before=- begin=- code=- separator=- end=-\n",
+         2,
+         1},
+        {"model of other fields",
+         {u"Arial"},
+         "main before=- begin=- code=- separator=- end=-\n",
+         2,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Streams streams = StreamsOf(file);
+        office::DropDownFontReport report;
+        const std::string patched = office::WithDropDownFieldFonts(
+            streams.wordDocument, streams.table, c.mainFonts, report);
+        EXPECT_EQ(report.fields, c.fields);
+        EXPECT_EQ(report.skipped.size(), c.skipped) << ::testing::PrintToString(report.skipped);
+
+        const auto [marks, pages] = Marks(Written(file, patched));
+        EXPECT_EQ(marks,
+                  Line("main", "Times New Roman") + c.second + Line("header", "Times New Roman"));
+        // Only pages of character runs changed.
+        const std::set<std::size_t> changed = ChangedPages(streams.wordDocument, patched);
+        EXPECT_FALSE(changed.empty());
+        const std::set<std::size_t> runPages = PageNumbers(pages);
+        for (const std::size_t page : changed) EXPECT_TRUE(runPages.contains(page)) << page;
+    }
+}
+
+// The font LibreOffice gives each drop-down of the main text when it reads the file.
+std::vector<std::u16string> FontsReadBack(const std::string& path) {
+    office::OfficeDocument document = servicetest::Service().Load(path, office::Family::Text);
+    std::vector<std::u16string> fonts;
+    for (const office::Story& story : document.Loaded().stories)
+        if (story.kind == office::StoryKind::FormField && !story.runs.empty())
+            fonts.push_back(story.runs.front().format.font);
+    return fonts;
+}
+
+TEST_F(DropDownFontsTest, LibreOfficeReadsTheGivenFontBack) {
+    const std::string path = folder + "/fields.doc";
+    WriteFile(path, Stored().at("fields.fodt"));
+    // As the office exported it, the field reads in its paragraph's font.
+    EXPECT_EQ(FontsReadBack(path), (std::vector<std::u16string>{u".VnTime", u".VnTime"}));
+
+    const office::DropDownFontReport report = office::GiveDropDownFieldsTheirFonts(path, {});
+    EXPECT_EQ(report.fields, 2);
+    EXPECT_EQ(FontsReadBack(path), (std::vector<std::u16string>{u"Times New Roman", u".VnTime"}));
+}
+
+// The service's own Word 97 save gives the marks the fonts of its document model.
+TEST_F(DropDownFontsTest, TheServicesWord97SaveGivesTheMarksTheirFont) {
+    const std::string path = servicetest::MakeFixture(
+        folder, "saved.doc", Source(), "fodt", office::Family::Text, office::FileFormat::Word97);
+    EXPECT_EQ(Marks(path).first, Line("main", "Times New Roman") + Line("main", ".VnTime") +
+                                     Line("header", "Times New Roman"));
+    EXPECT_EQ(FontsReadBack(path), (std::vector<std::u16string>{u"Times New Roman", u".VnTime"}));
+}
+
+// The page of runs `number` of wordDocument with less room. With merge, the run before
+// the first begin mark holds the mark too (the step has to cut it). Then runs of plain
+// text get filler properties (bold off, repeated) until about room bytes are free.
+std::string Crowded(std::string wordDocument, std::size_t number, bool merge, std::size_t room) {
+    const std::size_t base = number * 512;
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(wordDocument[at]); };
+    std::size_t runs = byte(base + 511);
+    std::vector<std::uint32_t> fcs;
+    std::vector<std::size_t> words;
+    for (std::size_t k = 0; k <= runs; ++k)
+        fcs.push_back(ole::bytes::U32(wordDocument, base + 4 * k));
+    for (std::size_t k = 0; k < runs; ++k) words.push_back(byte(base + 4 * (runs + 1) + k));
+    const auto text = [&](std::size_t k) {  // the run's 16-bit characters
+        std::u16string chars;
+        for (std::uint32_t fc = fcs[k]; fc + 1 < fcs[k + 1]; fc += 2)
+            chars += static_cast<char16_t>(ole::bytes::U16(wordDocument, fc));
+        return chars;
+    };
+    if (merge) {
+        for (std::size_t k = 0; k + 1 < runs; ++k) {
+            if (text(k + 1) == u"" && text(k).find(u'') == std::u16string::npos) {
+                fcs.erase(fcs.begin() + k + 1);
+                words.erase(words.begin() + k + 1);
+                --runs;
+                break;
+            }
+        }
+    }
+    const std::size_t headerEnd = 4 * (runs + 1) + runs;
+    std::size_t lowest = 511;
+    for (const std::size_t word : words)
+        if (word) lowest = std::min(lowest, 2 * word);
+    for (std::size_t k = 0; k < runs && lowest > headerEnd + room + 1; ++k) {
+        const std::u16string chars = text(k);
+        const bool plain = words[k] == 0 && chars.find(u"FORMDROPDOWN") == std::u16string::npos &&
+                           std::none_of(chars.begin(), chars.end(),
+                                        [](char16_t c) { return c < 0x20 && c != u'\r'; });
+        if (!plain) continue;
+        // A property list holds at most 255 bytes.
+        const std::size_t at =
+            std::max((headerEnd + room + 1) & ~std::size_t(1), lowest >= 256 ? lowest - 256 : 0);
+        const std::size_t size = (lowest - 1 - at) / 3 * 3;
+        wordDocument[base + at] = static_cast<char>(size);
+        for (std::size_t i = 0; i < size; i += 3)
+            wordDocument.replace(base + at + 1 + i, 3, std::string("\x35\x08\x00", 3));
+        words[k] = at / 2;
+        lowest = at;
+    }
+    for (std::size_t k = 0; k <= runs; ++k)
+        ole::bytes::PutLE(wordDocument, base + 4 * k, fcs[k], 4);
+    for (std::size_t k = 0; k < runs; ++k)
+        wordDocument[base + 4 * (runs + 1) + k] = static_cast<char>(words[k]);
+    wordDocument[base + 511] = static_cast<char>(runs);
+    return wordDocument;
+}
+
+TEST_F(DropDownFontsTest, APageWithoutRoomKeepsItsRuns) {
+    const std::string& file = Stored().at("fields.fodt");
+    const std::string unchanged = "main before=- begin=- code=- separator=- end=-\n";
+    struct Case {
+        const char* name;
+        bool merge;
+        std::size_t room;
+        std::string marks;  // of the first main drop-down and the header's
+        int fields;
+    };
+    const Case cases[] = {
+        {"a cut run", true, 512,
+         Line("main", "Times New Roman") + unchanged + Line("header", "Times New Roman"), 2},
+        {"no room", false, 0, kStored, 0},
+        {"a cut run without room", true, 0,
+         "main before=- begin=- code=- separator=- end=Times New Roman\n" + unchanged +
+             "header before=- begin=- code=- separator=- end=Times New Roman\n",
+         0},
+        // Room for the first drop-down's properties only: the header's is left whole.
+        {"room for one", false, 70,
+         Line("main", "Times New Roman") + unchanged +
+             "header before=- begin=- code=- separator=- end=Times New Roman\n",
+         1},
+    };
+    const Streams streams = StreamsOf(file);
+    const std::set<std::size_t> pages =
+        PageNumbers(Marks(Written(file, streams.wordDocument)).second);
+    ASSERT_EQ(pages.size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string crowded = Crowded(streams.wordDocument, *pages.begin(), c.merge, c.room);
+        office::DropDownFontReport report;
+        const std::string patched =
+            office::WithDropDownFieldFonts(crowded, streams.table, {}, report);
+        EXPECT_EQ(report.fields, c.fields);
+        EXPECT_EQ(Marks(Written(file, patched)).first, c.marks)
+            << ::testing::PrintToString(report.skipped);
+        // Left as stored: the same bytes, not merely the same fonts.
+        EXPECT_EQ(c.fields == 0, patched == crowded);
+    }
+}
+
+// A file without drop-downs, and files that are no Word 97 file, stay byte for byte.
+TEST_F(DropDownFontsTest, FilesWithoutDropDownsAreLeftAsStored) {
+    const std::string rtf = folder + "/a.rtf";
+    WriteFile(rtf, R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0 chu\par})");
+    const std::string plain = folder + "/plain.doc";
+    WriteFile(plain, Stored().at("plain.fodt"));
+    for (const std::string& path : {plain, rtf}) {
+        SCOPED_TRACE(path);
+        const std::string before = ReadFile(path);
+        const office::DropDownFontReport report =
+            office::GiveDropDownFieldsTheirFonts(path, {u"Times New Roman"});
+        EXPECT_EQ(report.fields, 0);
+        EXPECT_EQ(ReadFile(path), before);
+    }
+}
+
+}  // namespace
