@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "office/service/DocumentService.h"
 #include "office/service/DropDownFieldFonts.h"
 #include "office/service/StreamRewrite.h"
+#include "office/service/WordBinary.h"
 #include "ole/storage/ByteOrder.h"
 #include "ole/storage/CompoundFile.h"
 
@@ -299,6 +301,58 @@ TEST_F(DropDownFontsTest, APageWithoutRoomKeepsItsRuns) {
         // Left as stored: the same bytes, not merely the same fonts.
         EXPECT_EQ(c.fields == 0, patched == crowded);
     }
+}
+
+// Damaged streams are left as they are, without reading outside them.
+TEST_F(DropDownFontsTest, DamagedStreamsAreLeftAsTheyAre) {
+    const Streams stored = StreamsOf(Stored().at("fields.fodt"));
+    const office::wordbinary::Fib fib = office::wordbinary::ReadFib(stored.wordDocument);
+    // Where the office's file information block keeps the field tables' places and sizes.
+    ASSERT_EQ(ole::bytes::U32(stored.wordDocument, 154 + 8 * 16), fib.fieldTables[0].fc);
+    struct Case {
+        const char* name;
+        std::function<void(Streams&)> damage;
+    };
+    const Case cases[] = {
+        {"short table", [](Streams& s) { s.table.resize(s.table.size() / 2); }},
+        {"short text", [](Streams& s) { s.wordDocument.resize(1024); }},
+        {"no word file", [](Streams& s) { s.wordDocument[0] = 'X'; }},
+        {"field tables of another size",
+         [&](Streams& s) {
+             ole::bytes::PutLE(s.wordDocument, 154 + 8 * 16 + 4, fib.fieldTables[0].lcb + 1, 4);
+             ole::bytes::PutLE(s.wordDocument, 154 + 8 * 17 + 4, fib.fieldTables[1].lcb - 2, 4);
+         }},
+        {"fields without end",
+         [&](Streams& s) {
+             // Every mark a begin mark of a drop-down.
+             for (const auto& table : {fib.fieldTables[0], fib.fieldTables[1]}) {
+                 const std::size_t marks = (table.lcb - 4) / 6;
+                 for (std::size_t i = 0; i < marks; ++i) {
+                     s.table[table.fc + 4 * (marks + 1) + 2 * i] = 0x13;
+                     s.table[table.fc + 4 * (marks + 1) + 2 * i + 1] = 83;
+                 }
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Streams damaged = stored;
+        c.damage(damaged);
+        office::DropDownFontReport report;
+        const std::string result =
+            office::WithDropDownFieldFonts(damaged.wordDocument, damaged.table, {}, report);
+        EXPECT_TRUE(result == damaged.wordDocument);
+        EXPECT_EQ(report.fields, 0);
+    }
+
+    // A field whose end lies past the text: that field is left, the others get their font.
+    Streams damaged = stored;
+    ole::bytes::PutLE(damaged.table, fib.fieldTables[0].fc + 4 * 2, 0xFFFFFF00u, 4);
+    office::DropDownFontReport report;
+    (void)office::WithDropDownFieldFonts(damaged.wordDocument, damaged.table,
+                                         {u"Times New Roman", u"Times New Roman"}, report);
+    EXPECT_EQ(report.fields, 2);
+    EXPECT_EQ(report.skipped.size(), 1u) << ::testing::PrintToString(report.skipped);
 }
 
 // A file without drop-downs, and files that are no Word 97 file, stay byte for byte.

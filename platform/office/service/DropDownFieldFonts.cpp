@@ -166,19 +166,22 @@ std::optional<std::uint16_t> FontOf(const Field& field, const std::optional<std:
 bool GiveFieldFont(const Field& field, std::uint16_t font, const std::vector<Piece>& pieces,
                    RunPages& pages, DropDownFontReport& report) {
     const std::uint32_t codeEnd = field.separator.value_or(field.end);
-    std::vector<std::uint32_t> marks;
-    for (std::uint32_t cp = field.begin; cp <= codeEnd; ++cp) marks.push_back(cp);
-    if (codeEnd != field.end) marks.push_back(field.end);
     std::map<std::uint32_t, std::vector<ByteSpan>> spansByPage;
-    for (const std::uint32_t cp : marks) {
+    // Character by character, stopping at the first one outside the runs: a damaged
+    // field table may claim a field of billions of characters.
+    const auto add = [&](std::uint32_t cp) {
         const auto bytes = BytesOf(pieces, cp);
         const auto page = bytes ? pages.PageOf(bytes->start) : std::nullopt;
-        if (!page) {
-            report.skipped.push_back("the drop-down at character " + std::to_string(field.begin) +
-                                     " has characters outside the runs");
-            return false;
-        }
-        spansByPage[*page].push_back(*bytes);
+        if (page) spansByPage[*page].push_back(*bytes);
+        return page.has_value();
+    };
+    bool inRuns = field.begin <= codeEnd && codeEnd <= field.end;
+    for (std::uint32_t cp = field.begin; inRuns && cp <= codeEnd; ++cp) inRuns = add(cp);
+    if (inRuns && codeEnd != field.end) inRuns = add(field.end);
+    if (!inRuns) {
+        report.skipped.push_back("the drop-down at character " + std::to_string(field.begin) +
+                                 " has characters outside the runs");
+        return false;
     }
     std::map<std::uint32_t, std::string> given;
     for (const auto& [number, spans] : spansByPage) {
