@@ -31,13 +31,15 @@ std::string DropDown(const std::string& name) {
 }
 
 // Paragraphs in .VnTime (the default font); a drop-down in Times New Roman in the main
-// text and in the header, and one in the paragraph's font.
+// text, in the header and in a text box, and one in the paragraph's font.
 std::string Source() {
     const std::string styles =
         R"(<style:style style:name="T1" style:family="text"><style:text-properties style:font-name="Times New Roman"/></style:style>)";
-    const std::string body = R"(<text:p>Chon <text:span text:style-name="T1">)" + DropDown("Chon") +
-                             R"(</text:span> xong</text:p><text:p>Roi )" + DropDown("Nua") +
-                             " het</text:p>";
+    const std::string body =
+        R"(<text:p>Chon <text:span text:style-name="T1">)" + DropDown("Chon") +
+        R"(</text:span> xong</text:p><text:p>Roi )" + DropDown("Nua") +
+        R"( het<draw:frame draw:name="Khung" text:anchor-type="paragraph" svg:width="5cm" svg:height="2cm"><draw:text-box><text:p>Hop <text:span text:style-name="T1">)" +
+        DropDown("Hop") + "</text:span></text:p></draw:text-box></draw:frame></text:p>";
     const std::string master = R"(<style:header><text:p>Dau <text:span text:style-name="T1">)" +
                                DropDown("Dau") + "</text:span> trang</text:p></style:header>";
     std::string source = servicetest::FlatText(body, styles, master);
@@ -50,16 +52,19 @@ std::string Source() {
     return source;
 }
 
-// What the office's own export writes, before the step.
-const char kStored[] =
-    "main before=- begin=- code=- separator=- end=Times New Roman\n"
-    "main before=- begin=- code=- separator=- end=-\n"
-    "header before=- begin=- code=- separator=- end=Times New Roman\n";
-
+// A drop-down's line of doc_dropdown_fonts.py: every mark in font.
 std::string Line(const std::string& story, const std::string& font) {
     return story + " before=- begin=" + font + " code=" + font + " separator=" + font +
            " end=" + font + "\n";
 }
+
+// A drop-down as the office's own export writes it: only the end mark may have a font.
+std::string AsStored(const std::string& story, const std::string& endFont = "Times New Roman") {
+    return story + " before=- begin=- code=- separator=- end=" + endFont + "\n";
+}
+
+const std::string kStored =
+    AsStored("main") + AsStored("main", "-") + AsStored("header") + AsStored("textbox");
 
 struct Streams {
     std::string wordDocument, table;
@@ -142,18 +147,10 @@ TEST_F(DropDownFontsTest, MarksOfEachDropDownGetTheFieldsFontAndNothingElseChang
         std::size_t skipped;
     };
     const Case cases[] = {
-        {"end marks only", {}, "main before=- begin=- code=- separator=- end=-\n", 2, 0},
-        {"model fonts", {u"times new roman", u"Arial"}, Line("main", "Arial"), 3, 0},
-        {"unknown model font",
-         {u"Times New Roman", u"VNI-Times"},
-         "main before=- begin=- code=- separator=- end=-\n",
-         2,
-         1},
-        {"model of other fields",
-         {u"Arial"},
-         "main before=- begin=- code=- separator=- end=-\n",
-         2,
-         1},
+        {"end marks only", {}, AsStored("main", "-"), 3, 0},
+        {"model fonts", {u"times new roman", u"Arial"}, Line("main", "Arial"), 4, 0},
+        {"unknown model font", {u"Times New Roman", u"VNI-Times"}, AsStored("main", "-"), 3, 1},
+        {"model of other fields", {u"Arial"}, AsStored("main", "-"), 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,8 +162,9 @@ TEST_F(DropDownFontsTest, MarksOfEachDropDownGetTheFieldsFontAndNothingElseChang
         EXPECT_EQ(report.skipped.size(), c.skipped) << ::testing::PrintToString(report.skipped);
 
         const auto [marks, pages] = Marks(Written(file, patched));
-        EXPECT_EQ(marks,
-                  Line("main", "Times New Roman") + c.second + Line("header", "Times New Roman"));
+        EXPECT_EQ(marks, Line("main", "Times New Roman") + c.second +
+                             Line("header", "Times New Roman") +
+                             Line("textbox", "Times New Roman"));
         // Only pages of character runs changed.
         const std::set<std::size_t> changed = ChangedPages(streams.wordDocument, patched);
         EXPECT_FALSE(changed.empty());
@@ -192,7 +190,7 @@ TEST_F(DropDownFontsTest, LibreOfficeReadsTheGivenFontBack) {
     EXPECT_EQ(FontsReadBack(path), (std::vector<std::u16string>{u".VnTime", u".VnTime"}));
 
     const office::DropDownFontReport report = office::GiveDropDownFieldsTheirFonts(path, {});
-    EXPECT_EQ(report.fields, 2);
+    EXPECT_EQ(report.fields, 3);
     EXPECT_EQ(FontsReadBack(path), (std::vector<std::u16string>{u"Times New Roman", u".VnTime"}));
 }
 
@@ -201,7 +199,8 @@ TEST_F(DropDownFontsTest, TheServicesWord97SaveGivesTheMarksTheirFont) {
     const std::string path = servicetest::MakeFixture(
         folder, "saved.doc", Source(), "fodt", office::Family::Text, office::FileFormat::Word97);
     EXPECT_EQ(Marks(path).first, Line("main", "Times New Roman") + Line("main", ".VnTime") +
-                                     Line("header", "Times New Roman"));
+                                     Line("header", "Times New Roman") +
+                                     Line("textbox", "Times New Roman"));
     EXPECT_EQ(FontsReadBack(path), (std::vector<std::u16string>{u"Times New Roman", u".VnTime"}));
 }
 
@@ -263,27 +262,24 @@ std::string Crowded(std::string wordDocument, std::size_t number, bool merge, st
 
 TEST_F(DropDownFontsTest, APageWithoutRoomKeepsItsRuns) {
     const std::string& file = Stored().at("fields.fodt");
-    const std::string unchanged = "main before=- begin=- code=- separator=- end=-\n";
+    const std::string unchanged = AsStored("main", "-");
     struct Case {
         const char* name;
         bool merge;
         std::size_t room;
-        std::string marks;  // of the first main drop-down and the header's
+        std::string marks;
         int fields;
     };
     const Case cases[] = {
         {"a cut run", true, 512,
-         Line("main", "Times New Roman") + unchanged + Line("header", "Times New Roman"), 2},
+         Line("main", "Times New Roman") + unchanged + Line("header", "Times New Roman") +
+             Line("textbox", "Times New Roman"),
+         3},
         {"no room", false, 0, kStored, 0},
-        {"a cut run without room", true, 0,
-         "main before=- begin=- code=- separator=- end=Times New Roman\n" + unchanged +
-             "header before=- begin=- code=- separator=- end=Times New Roman\n",
-         0},
-        // Room for the first drop-down's properties only: the header's is left whole.
+        {"a cut run without room", true, 0, kStored, 0},
+        // Room for the first drop-down's properties only: the others are left whole.
         {"room for one", false, 70,
-         Line("main", "Times New Roman") + unchanged +
-             "header before=- begin=- code=- separator=- end=Times New Roman\n",
-         1},
+         Line("main", "Times New Roman") + unchanged + AsStored("header") + AsStored("textbox"), 1},
     };
     const Streams streams = StreamsOf(file);
     const std::set<std::size_t> pages =
@@ -296,10 +292,12 @@ TEST_F(DropDownFontsTest, APageWithoutRoomKeepsItsRuns) {
         const std::string patched =
             office::WithDropDownFieldFonts(crowded, streams.table, {}, report);
         EXPECT_EQ(report.fields, c.fields);
-        EXPECT_EQ(Marks(Written(file, patched)).first, c.marks)
-            << ::testing::PrintToString(report.skipped);
+        const std::string path = Written(file, patched);
+        EXPECT_EQ(Marks(path).first, c.marks) << ::testing::PrintToString(report.skipped);
         // Left as stored: the same bytes, not merely the same fonts.
         EXPECT_EQ(c.fields == 0, patched == crowded);
+        EXPECT_EQ(FontsReadBack(path).front(),
+                  c.fields == 0 ? std::u16string(u".VnTime") : u"Times New Roman");
     }
 }
 
@@ -325,8 +323,8 @@ TEST_F(DropDownFontsTest, DamagedStreamsAreLeftAsTheyAre) {
         {"fields without end",
          [&](Streams& s) {
              // Every mark a begin mark of a drop-down.
-             for (const auto& table : {fib.fieldTables[0], fib.fieldTables[1]}) {
-                 const std::size_t marks = (table.lcb - 4) / 6;
+             for (const auto& table : fib.fieldTables) {
+                 const std::size_t marks = table.lcb < 4 ? 0 : (table.lcb - 4) / 6;
                  for (std::size_t i = 0; i < marks; ++i) {
                      s.table[table.fc + 4 * (marks + 1) + 2 * i] = 0x13;
                      s.table[table.fc + 4 * (marks + 1) + 2 * i + 1] = 83;
@@ -351,7 +349,7 @@ TEST_F(DropDownFontsTest, DamagedStreamsAreLeftAsTheyAre) {
     office::DropDownFontReport report;
     (void)office::WithDropDownFieldFonts(damaged.wordDocument, damaged.table,
                                          {u"Times New Roman", u"Times New Roman"}, report);
-    EXPECT_EQ(report.fields, 2);
+    EXPECT_EQ(report.fields, 3);
     EXPECT_EQ(report.skipped.size(), 1u) << ::testing::PrintToString(report.skipped);
 }
 

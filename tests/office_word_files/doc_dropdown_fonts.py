@@ -1,5 +1,6 @@
 # Reads a Word 97 file on its own (python3-olefile for the compound file) and prints,
-# for each drop-down form field of the main text and the headers and footers, the font
+# for each drop-down form field of the main text, the headers and footers and the text
+# boxes, the font
 # of the character before it and of its begin mark, code, separator and end mark
 # ("-" where the run gives no font), then the pages of character runs.
 import struct
@@ -16,7 +17,7 @@ at = 34 + 2 * csw
 cslw = struct.unpack_from('<H', wd, at)[0]
 lw = struct.unpack_from('<%di' % cslw, wd, at + 2)
 at += 2 + 4 * cslw
-pairs = [struct.unpack_from('<II', wd, at + 2 + 8 * i) for i in range(40)]
+pairs = [struct.unpack_from('<II', wd, at + 2 + 8 * i) for i in range(60)]
 
 fc, lcb = pairs[15]  # font table
 count, extra = struct.unpack_from('<HH', table, fc)
@@ -67,7 +68,9 @@ def font_at(cp):
     return font
 
 
-for name, index, start in (('main', 16, 0), ('header', 17, lw[3] + lw[4])):
+stories = (('main', 16, 0), ('header', 17, lw[3] + lw[4]),
+           ('textbox', 57, lw[3] + lw[4] + lw[5] + lw[7] + lw[8]))
+for name, index, start in stories:
     fc, lcb = pairs[index]
     if lcb == 0:
         continue
