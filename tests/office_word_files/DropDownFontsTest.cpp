@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -194,14 +195,27 @@ TEST_F(DropDownFontsTest, LibreOfficeReadsTheGivenFontBack) {
     EXPECT_EQ(FontsReadBack(path), (std::vector<std::u16string>{u"Times New Roman", u".VnTime"}));
 }
 
-// The service's own Word 97 save gives the marks the fonts of its document model.
+// The service's own Word 97 save gives the marks the fonts of its document model: the
+// loaded font of a drop-down left alone, the font given to the entries of another.
 TEST_F(DropDownFontsTest, TheServicesWord97SaveGivesTheMarksTheirFont) {
-    const std::string path = servicetest::MakeFixture(
-        folder, "saved.doc", Source(), "fodt", office::Family::Text, office::FileFormat::Word97);
-    EXPECT_EQ(Marks(path).first, Line("main", "Times New Roman") + Line("main", ".VnTime") +
+    const std::string source = folder + "/in.fodt";
+    WriteFile(source, Source());
+    office::OfficeDocument document = servicetest::Service().Load(source, office::Family::Text);
+    office::Document edited = document.Loaded();
+    int dropDowns = 0;
+    for (office::Story& story : edited.stories) {
+        if (story.kind != office::StoryKind::FormField || dropDowns++ != 1) continue;
+        for (office::Run& run : story.runs)
+            if (run.kind == office::RunKind::Text) run.format.font = u"Arial";
+    }
+    ASSERT_EQ(dropDowns, 2);
+    const std::string path = folder + "/saved.doc";
+    document.Save(office::Diff(document.Loaded(), edited), path, office::FileFormat::Word97);
+
+    EXPECT_EQ(Marks(path).first, Line("main", "Times New Roman") + Line("main", "Arial") +
                                      Line("header", "Times New Roman") +
                                      Line("textbox", "Times New Roman"));
-    EXPECT_EQ(FontsReadBack(path), (std::vector<std::u16string>{u"Times New Roman", u".VnTime"}));
+    EXPECT_EQ(FontsReadBack(path), (std::vector<std::u16string>{u"Times New Roman", u"Arial"}));
 }
 
 // The page of runs `number` of wordDocument with less room. With merge, the run before
