@@ -367,6 +367,44 @@ TEST_F(DropDownFontsTest, DamagedStreamsAreLeftAsTheyAre) {
     EXPECT_EQ(report.skipped.size(), 1u) << ::testing::PrintToString(report.skipped);
 }
 
+// Each byte that the step reads changed in turn (the file information block, the page of
+// runs, and the piece, field, font and run tables): the stream keeps its size, and at
+// most the file's four drop-downs are given a font (the sanitizers watch the reads).
+TEST_F(DropDownFontsTest, EachChangedByteGivesAStreamOfTheSameSize) {
+    const Streams stored = StreamsOf(Stored().at("fields.fodt"));
+    const office::wordbinary::Fib fib = office::wordbinary::ReadFib(stored.wordDocument);
+    const std::vector<std::uint32_t> pages = office::wordbinary::ChpxPageNumbers(stored.table, fib);
+    ASSERT_EQ(pages.size(), 1u);
+    using Span = office::wordbinary::Fib::Span;
+    const std::vector<Span> textSpans = {{0, 1024}, {pages[0] * 512, 512}};
+    const std::vector<Span> tableSpans = {
+        fib.clx,           fib.plcfBteChpx, fib.sttbfFfn, fib.fieldTables[0], fib.fieldTables[1],
+        fib.fieldTables[2]};
+    const auto check = [](const Streams& streams) {
+        office::DropDownFontReport report;
+        const std::string result = office::WithDropDownFieldFonts(
+            streams.wordDocument, streams.table, {u"Times New Roman", u"Arial"}, report);
+        EXPECT_EQ(result.size(), streams.wordDocument.size());
+        EXPECT_LE(report.fields, 4);
+    };
+    const auto sweep = [&](std::string Streams::*stream, const std::vector<Span>& spans) {
+        for (const char value : {'\x00', '\x80', '\xFF'}) {
+            Streams damaged = stored;
+            std::string& bytes = damaged.*stream;
+            for (const Span& span : spans) {
+                for (std::size_t at = span.fc; at < span.fc + span.lcb && at < bytes.size(); ++at) {
+                    const char kept = bytes[at];
+                    bytes[at] = value;
+                    check(damaged);
+                    bytes[at] = kept;
+                }
+            }
+        }
+    };
+    sweep(&Streams::wordDocument, textSpans);
+    sweep(&Streams::table, tableSpans);
+}
+
 // A file without drop-downs, and files that are no Word 97 file, stay byte for byte.
 TEST_F(DropDownFontsTest, FilesWithoutDropDownsAreLeftAsStored) {
     const std::string rtf = folder + "/a.rtf";

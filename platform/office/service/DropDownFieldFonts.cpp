@@ -49,6 +49,8 @@ class RunPages {
     RunPages(std::string_view stream, const std::vector<std::uint32_t>& numbers) : stream_(stream) {
         for (const std::uint32_t number : numbers) {
             const ChpxPage page = ReadChpxPage(ChpxPageBytes(stream, number), number);
+            // Runs of bytes the stream does not have would let a field claim them all.
+            if (page.fcs.back() > stream.size()) throw ole::StorageError();
             ranges_.push_back({page.fcs.front(), page.fcs.back(), number});
         }
     }
