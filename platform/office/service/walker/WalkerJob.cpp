@@ -3,7 +3,8 @@
 //                                                      PasswordAsked}
 //   execute({Command "walk", Document})            -> the stories as JSON
 //   execute({Command "apply", Document, Request})  -> applies the changes (JSON), gives a summary
-//   execute({Command "store", Document, URL, Arguments}) -> stores it (storeToURL)
+//   execute({Command "store", Document, URL, Arguments}) -> stores it (storeToURL; see
+//                                                      StoreArguments)
 //   execute({Command "close", Document})           -> closes it
 // Every step runs on the office's main thread (see OnMainThread).
 // Only text crosses the pipe, and it is JSON whose strings escape unpaired surrogates,
@@ -47,6 +48,7 @@
 #include <set>
 
 #include "office/Json.h"
+#include "office/service/walker/StoreArguments.h"
 #include "office/service/walker/Walk.h"
 
 namespace walker {
@@ -350,7 +352,7 @@ class WalkerJob : public cppu::WeakImplHelper2<css::task::XJob, css::lang::XServ
         if (command == "store")
             return OnMainThread(context_, [&] {
                 Reference<css::frame::XStorable>(document, UNO_QUERY_THROW)
-                    ->storeToURL(url, loadArguments);
+                    ->storeToURL(url, StoreArguments(document, loadArguments));
                 return Any();
             });
         try {
