@@ -321,6 +321,61 @@ TEST_F(ServiceTest, ChangeWhoseRunNoLongerHoldsItsTextRefusesTheWholeSave) {
     ExpectRun(again, u"dam", CharFormat{u".VnArial", 10, true, false});
 }
 
+// An apply that fails after its first change leaves the office's document with some of
+// the changes: nothing is stored, then or later. The failures are ones the walker meets
+// only while changing: a size the office refuses on the second run it changes (the runs
+// change from the last one), and a group to dissolve that is not there.
+TEST_F(ServiceTest, ApplyFailingPartWayStoresNothingThenOrLater) {
+    std::string path = MakeFixture(folder, "part.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
+                                   Family::Text, FileFormat::Word97);
+    const std::string original = ReadFile(path);
+    struct Case {
+        const char* name;
+        double firstRunSize;
+        std::vector<std::string> ungrouped;
+    };
+    const Case cases[] = {
+        {"size refused", 1e6, {}},
+        {"no such group", 13, {"shape.1.0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office::OfficeDocument d = Service().Load(path, Family::Text);
+        const office::Run* first = FindRun(d.Loaded(), u"Tieng Viet ");
+        const office::Run* second = FindRun(d.Loaded(), u"dam");
+        ASSERT_TRUE(first && second);
+        office::Changes changes;
+        changes.runs = {{first->origin,
+                         first->text,
+                         {office::Run{u"Tiếng Việt ",
+                                      CharFormat{u"Times New Roman", c.firstRunSize, false, false},
+                                      office::RunKind::Text,
+                                      {}}}},
+                        {second->origin,
+                         second->text,
+                         {office::Run{u"đậm", kTimes, office::RunKind::Text, {}}}}};
+        changes.ungrouped = c.ungrouped;
+        const std::string out = folder + "/part-out.doc";
+        try {
+            d.Save(changes, out);
+            ADD_FAILURE() << "saved";
+        } catch (const DocumentServiceError& e) {
+            EXPECT_NE(std::string(e.what()).find("changed in part"), std::string::npos) << e.what();
+        }
+        try {
+            d.Save({}, out);
+            ADD_FAILURE() << "saved after the failed change";
+        } catch (const DocumentServiceError& e) {
+            EXPECT_NE(std::string(e.what()).find("load it again"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(ReadFile(path), original);
+        // The file loads again as it was, in the same office.
+        ExpectRun(Service().Load(path, Family::Text).Loaded(), u"dam",
+                  CharFormat{u".VnArial", 10, true, false});
+    }
+}
+
 // What python3-olefile finds in a saved .doc: the size of each PNG picture in its Data
 // stream, and the result of each word-count field in its text.
 const char kPicturesAndCountsScript[] = R"(
