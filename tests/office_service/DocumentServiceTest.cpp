@@ -321,6 +321,123 @@ TEST_F(ServiceTest, ChangeWhoseRunNoLongerHoldsItsTextRefusesTheWholeSave) {
     ExpectRun(again, u"dam", CharFormat{u".VnArial", 10, true, false});
 }
 
+// An apply that fails after its first change leaves the office's document with some of
+// the changes: nothing is stored, then or later. The failures are ones the walker meets
+// only while changing: a size the office refuses on the second run it changes (the runs
+// change from the last one), and a group to dissolve that is not there.
+TEST_F(ServiceTest, ApplyFailingPartWayStoresNothingThenOrLater) {
+    std::string path = MakeFixture(folder, "part.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
+                                   Family::Text, FileFormat::Word97);
+    const std::string original = ReadFile(path);
+    struct Case {
+        const char* name;
+        double firstRunSize;
+        std::vector<std::string> ungrouped;
+    };
+    const Case cases[] = {
+        {"size refused", 1e6, {}},
+        {"no such group", 13, {"shape.1.0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office::OfficeDocument d = Service().Load(path, Family::Text);
+        const office::Run* first = FindRun(d.Loaded(), u"Tieng Viet ");
+        const office::Run* second = FindRun(d.Loaded(), u"dam");
+        ASSERT_TRUE(first && second);
+        office::Changes changes;
+        changes.runs = {{first->origin,
+                         first->text,
+                         {office::Run{u"Tiếng Việt ",
+                                      CharFormat{u"Times New Roman", c.firstRunSize, false, false},
+                                      office::RunKind::Text,
+                                      {}}}},
+                        {second->origin,
+                         second->text,
+                         {office::Run{u"đậm", kTimes, office::RunKind::Text, {}}}}};
+        changes.ungrouped = c.ungrouped;
+        const std::string out = folder + "/part-out.doc";
+        try {
+            d.Save(changes, out);
+            ADD_FAILURE() << "saved";
+        } catch (const DocumentServiceError& e) {
+            EXPECT_NE(std::string(e.what()).find("changed in part"), std::string::npos) << e.what();
+        }
+        try {
+            d.Save({}, out);
+            ADD_FAILURE() << "saved after the failed change";
+        } catch (const DocumentServiceError& e) {
+            EXPECT_NE(std::string(e.what()).find("load it again"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(ReadFile(path), original);
+        // The file loads again as it was, in the same office.
+        ExpectRun(Service().Load(path, Family::Text).Loaded(), u"dam",
+                  CharFormat{u".VnArial", 10, true, false});
+    }
+}
+
+// What python3-olefile finds in a saved .doc: the size of each PNG picture in its Data
+// stream, and the result of each word-count field in its text.
+const char kPicturesAndCountsScript[] = R"(
+import sys, struct, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+data = ole.openstream("Data").read() if ole.exists("Data") else b""
+at = data.find(b"\x89PNG\r\n\x1a\n")
+while at >= 0:
+    print("png %dx%d" % struct.unpack(">II", data[at + 16:at + 24]))
+    at = data.find(b"\x89PNG\r\n\x1a\n", at + 1)
+text = ole.openstream("WordDocument").read()
+at = text.find("NUMWORDS".encode("utf-16-le"))
+while at >= 0:
+    begin = text.find(b"\x14\x00", at) + 2
+    print("words", text[begin:text.find(b"\x15\x00", begin)].decode("utf-16-le"))
+    at = text.find("NUMWORDS".encode("utf-16-le"), at + 1)
+)";
+
+// A 4 x 3 PNG.
+const char kPng[] =
+    "iVBORw0KGgoAAAANSUhEUgAAAAQAAAADCAIAAAA7ljmRAAAAKUlEQVR4nA3HMQ0AAAgEsdP0M3IQgRI0nSxIuhRBIi2L9W"
+    "K19"
+    "ZkXp509Fx4PtXxWUUIAAAAASUVORK5CYII=";
+
+// A .doc without a count field is stored without the office's word count, through an
+// option named after pictures: they must still be stored.
+TEST_F(ServiceTest, WordFileStoredWithoutTheWordCountKeepsItsPictures) {
+    const std::string body =
+        R"(<text:p><text:span text:style-name="T1">Anh </text:span><draw:frame draw:name="Anh" text:anchor-type="as-char" svg:width="2cm" svg:height="1.5cm"><draw:image><office:binary-data>)" +
+        std::string(kPng) + R"(</office:binary-data></draw:image></draw:frame></text:p>)";
+    std::string doc = MakeFixture(folder, "p.doc", FlatText(body, kRunStyles), "fodt", Family::Text,
+                                  FileFormat::Word97);
+    office::OfficeDocument d = Service().Load(doc, Family::Text);
+    Document edited = d.Loaded();
+    Change(edited, u"Anh ", u"Ảnh ", kTimes);
+    std::string out = folder + "/out.doc";
+    d.Save(office::Diff(d.Loaded(), edited), out);
+    EXPECT_EQ(Python(kPicturesAndCountsScript, out), "png 4x3\n");
+    ExpectRun(Service().Load(out, Family::Text).Loaded(), u"Ảnh ", kTimes);
+}
+
+// A field that shows the number of words is counted again on every store: two words
+// more in the text are two more in the field.
+TEST_F(ServiceTest, WordCountFieldShowsTheCountOfTheSavedText) {
+    const std::string body =
+        R"(<text:p><text:span text:style-name="T1">mot hai ba</text:span></text:p>)"
+        R"(<text:p>So tu: <text:word-count>999</text:word-count></text:p>)";
+    std::string doc = MakeFixture(folder, "w.doc", FlatText(body, kRunStyles), "fodt", Family::Text,
+                                  FileFormat::Word97);
+    const std::string before = Python(kPicturesAndCountsScript, doc);
+    ASSERT_EQ(before.rfind("words ", 0), 0u) << before;
+    const int counted = std::stoi(before.substr(6));
+    EXPECT_NE(counted, 999) << "the field was not counted when the fixture was made";
+
+    office::OfficeDocument d = Service().Load(doc, Family::Text);
+    Document edited = d.Loaded();
+    Change(edited, u"mot hai ba", u"một hai ba bốn năm", kTimes);
+    std::string out = folder + "/out.doc";
+    d.Save(office::Diff(d.Loaded(), edited), out);
+    EXPECT_EQ(Python(kPicturesAndCountsScript, out), "words " + std::to_string(counted + 2) + "\n");
+}
+
 // ---- spreadsheets ----
 
 TEST_F(ServiceTest, SpreadsheetCellsShapesAndPageSetupTextsRoundTrip) {

@@ -18,6 +18,7 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/task/XJob.hpp>
@@ -463,7 +464,8 @@ struct OfficeDocument::Impl {
     int generation = 0;
     Reference<css::lang::XComponent> component;
     Document loaded;
-    bool stale = false;  // the office's document changed since the walk in loaded
+    bool stale = false;          // the office's document changed since the walk in loaded
+    bool changedInPart = false;  // an apply failed part-way: it was closed unstored
     std::optional<Summary> summary;
     OfficeDocument::Times times;
 
@@ -641,6 +643,10 @@ const Document& OfficeDocument::Loaded() const {
 }
 
 void OfficeDocument::Save(const Changes& changes, const std::string& hostPath, FileFormat format) {
+    if (impl_ && impl_->changedInPart)
+        throw DocumentServiceError(
+            "an earlier change of the document failed part-way and it was closed without being "
+            "stored; load it again");
     if (!impl_ || !impl_->component.is()) throw DocumentServiceError("the document is closed");
     DocumentService::State& s = *impl_->service;
     std::lock_guard lock(s.mutex);
@@ -652,13 +658,31 @@ void OfficeDocument::Save(const Changes& changes, const std::string& hostPath, F
     const std::vector<std::u16string> dropDownFonts = DropDownFonts(impl_->loaded, changes);
     if (!changes.empty()) {
         std::string request = ChangesToJson(changes);
-        s.Call("changing the document", [&] {
-            Sequence<css::beans::NamedValue> job(3);
-            job[0] = Named("Command", Any(Ascii("apply")));
-            job[1] = Named("Document", Any(impl_->component));
-            job[2] = Named("Request", Any(Utf8ToOU(request)));
-            return s.walker->execute(job);
-        });
+        bool refused = false;
+        try {
+            s.Call("changing the document", [&] {
+                Sequence<css::beans::NamedValue> job(3);
+                job[0] = Named("Command", Any(Ascii("apply")));
+                job[1] = Named("Document", Any(impl_->component));
+                job[2] = Named("Request", Any(Utf8ToOU(request)));
+                try {
+                    return s.walker->execute(job);
+                } catch (const css::lang::IllegalArgumentException& e) {
+                    // Refused before the first change: the document is as it was.
+                    refused = true;
+                    throw DocumentServiceError("LibreOffice refused the changes: " +
+                                               OUToUtf8(e.Message));
+                }
+            });
+        } catch (const DocumentServiceError& e) {
+            if (refused) throw;
+            // The office's document may hold some of the changes: it must never be
+            // stored, so it is closed, and this document refuses every later save.
+            impl_->changedInPart = true;
+            impl_->Close();
+            throw DocumentServiceError(std::string(e.what()) +
+                                       "; the document was closed without being stored");
+        }
         impl_->stale = true;
         impl_->times.apply = Since(started);
     }

@@ -55,8 +55,11 @@ class OfficeDocument {
     const Document& Loaded() const;
 
     // Applies the changes (see Diff) and stores the document at hostPath in format.
-    // Throws DocumentServiceError; a failed apply leaves nothing stored and the
-    // document closed unchanged in the office (it is loaded again for the next save).
+    // Throws DocumentServiceError; a failed apply stores nothing. Every change is checked
+    // before the first is made: a refused one leaves the document as it was, to be saved
+    // again. An apply that fails after its first change (the office failed part-way) closes
+    // the office's document unstored, and every later Save of this document throws: a
+    // document that holds part of its changes is never stored.
     void Save(const Changes& changes, const std::string& hostPath,
               FileFormat format = FileFormat::AsLoaded);
 

@@ -2,8 +2,11 @@
 //   execute({Command "load", URL, Arguments})      -> {Document (null if unreadable),
 //                                                      PasswordAsked}
 //   execute({Command "walk", Document})            -> the stories as JSON
-//   execute({Command "apply", Document, Request})  -> applies the changes (JSON), gives a summary
-//   execute({Command "store", Document, URL, Arguments}) -> stores it (storeToURL)
+//   execute({Command "apply", Document, Request})  -> applies the changes (JSON), gives a summary;
+//                                                      IllegalArgumentException: refused, nothing
+//                                                      changed; RuntimeException: changed in part
+//   execute({Command "store", Document, URL, Arguments}) -> stores it (storeToURL; see
+//                                                      StoreArguments)
 //   execute({Command "close", Document})           -> closes it
 // Every step runs on the office's main thread (see OnMainThread).
 // Only text crosses the pipe, and it is JSON whose strings escape unpaired surrogates,
@@ -47,6 +50,7 @@
 #include <set>
 
 #include "office/Json.h"
+#include "office/service/walker/StoreArguments.h"
 #include "office/service/walker/Walk.h"
 
 namespace walker {
@@ -62,6 +66,13 @@ namespace {
 constexpr char kImplementationName[] = "org.tavilo.office.DocumentWalker";
 
 struct ApplyError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A failure after the apply made its first change: the document holds some of the
+// changes. The service is told so by the kind of exception (a refusal is an
+// IllegalArgumentException, this a RuntimeException).
+struct ChangedInPart : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
@@ -158,7 +169,9 @@ class ParagraphPortions {
     std::vector<Reference<css::text::XTextRange>> portions_;
 };
 
-std::string Apply(const Reference<css::lang::XComponent>& document, std::string_view request) {
+// Applies the changes of request; changing is set once the first change is made.
+std::string Apply(const Reference<css::lang::XComponent>& document, std::string_view request,
+                  bool& changing) {
     office::Changes changes = office::ChangesFromJson(request);
     Walk walk(true);
     WalkDocument(document, walk);
@@ -197,6 +210,7 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
         }
     } unlock{undo};
 
+    changing = true;
     ApplySheetFonts(document, changes.sheetFonts);
     // From the last run to the first: in some texts a change moves the runs after it.
     std::sort(runs.begin(), runs.end(),
@@ -350,7 +364,7 @@ class WalkerJob : public cppu::WeakImplHelper2<css::task::XJob, css::lang::XServ
         if (command == "store")
             return OnMainThread(context_, [&] {
                 Reference<css::frame::XStorable>(document, UNO_QUERY_THROW)
-                    ->storeToURL(url, loadArguments);
+                    ->storeToURL(url, StoreArguments(document, loadArguments));
                 return Any();
             });
         try {
@@ -363,15 +377,29 @@ class WalkerJob : public cppu::WeakImplHelper2<css::task::XJob, css::lang::XServ
                     return Any();
                 });
             } else if (command == "apply") {
-                OnMainThread(context_, [&] {
-                    result = Apply(document, Utf8(request));
-                    return Any();
-                });
+                bool changing = false;
+                try {
+                    OnMainThread(context_, [&] {
+                        result = Apply(document, Utf8(request), changing);
+                        return Any();
+                    });
+                } catch (const css::uno::Exception& e) {
+                    if (changing) throw ChangedInPart(Utf8(e.Message));
+                    throw;
+                } catch (const std::exception& e) {
+                    if (changing) throw ChangedInPart(e.what());
+                    throw;
+                }
             } else {
                 throw ApplyError("unknown command " + Utf8(command));
             }
             return Any(rtl::OStringToOUString(rtl::OString(result.data(), result.size()),
                                               RTL_TEXTENCODING_UTF8));
+        } catch (const ChangedInPart& e) {
+            throw css::uno::RuntimeException(
+                "the document was changed in part: " +
+                    rtl::OStringToOUString(rtl::OString(e.what()), RTL_TEXTENCODING_UTF8),
+                *this);
         } catch (const std::exception& e) {
             // A C++ exception must not leave the component: it would end the office.
             throw css::lang::IllegalArgumentException(
