@@ -48,7 +48,7 @@ void ExcelEngineTest::RegisterExcel(std::u16string version) {
                      saved_[win::LowerCase(to)] = edited;
                      // The run looks for a file at the target.
                      EXPECT_TRUE(win::WriteWholeFile(win::WideToUtf8(to), "saved"));
-                     return edited;
+                     return [edited] { return edited; };
                  }};
          }});
 }

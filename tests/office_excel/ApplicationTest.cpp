@@ -113,6 +113,27 @@ TEST_F(ApplicationTest, SaveAsWritesTheExcel97FormatOnly) {
     EXPECT_EQ(book.Get("Saved"), Variant(true));
 }
 
+TEST_F(ApplicationTest, ASavedWorkbookIsReadBackOnceWhenNextUsed) {
+    const Variant book = Open(u"C:\\in.xls", OneCellBook(u"abc"));
+    excel_.Get("ActiveCell").Put("Value", u"xyz");
+    book.Call("SaveAs", u"C:\\out.xls", 43);
+    book.Call("Close", false);
+    EXPECT_EQ(storedReads_, 0);  // saved and closed: no read of the whole workbook
+
+    const Variant again = Open(u"C:\\in.xls", OneCellBook(u"abc"));
+    again.Call("SaveAs", u"C:\\out.xls", 43);
+    EXPECT_EQ(again.Get("Name"), Variant(u"out.xls"));
+    EXPECT_EQ(storedReads_, 0);
+    EXPECT_EQ(excel_.Get("ActiveCell").Get("Value"), Variant(u"abc"));
+    EXPECT_EQ(storedReads_, 1);
+    excel_.Get("ActiveCell").Put("Value", u"new");
+    again.Call("SaveAs", u"C:\\out2.xls", 43);
+    EXPECT_EQ(storedReads_, 1);
+    EXPECT_EQ(saved_[u"C:\\out2.xls"].stories[0].Text(), u"new");
+    EXPECT_EQ(excel_.Get("ActiveCell").Get("Value"), Variant(u"new"));
+    EXPECT_EQ(storedReads_, 2);
+}
+
 TEST_F(ApplicationTest, SheetsWorksheetsAndHiddenSheets) {
     Open(u"C:\\a.xls",
          Book({Sheet(u"Một"), Sheet(u"Ẩn", true), Sheet(u"Ba")},

@@ -68,7 +68,11 @@ class ExcelTest : public ::testing::Test {
             return office::excel::OpenedWorkbook{
                 found->second, [this](const office::Document& edited, const std::u16string& to) {
                     saved_[to] = edited;
-                    return edited;
+                    // As the office would, the stored file reads back as it was saved.
+                    return [this, edited] {
+                        ++storedReads_;
+                        return edited;
+                    };
                 }};
         }});
         excel_ = ole::CreateOleObject(office::excel::kExcelProgId);
@@ -89,6 +93,7 @@ class ExcelTest : public ::testing::Test {
 
     std::map<std::u16string, office::Document> books_;
     std::map<std::u16string, office::Document> saved_;
+    int storedReads_ = 0;  // how often a saved workbook was read back
     ole::Variant excel_;
 };
 

@@ -69,10 +69,12 @@ inline constexpr char kExcelProgId[] = "Excel.Application";
 inline constexpr char kExcelExeName[] = "EXCEL.EXE";
 
 // A workbook as the opener gives it: its sheets and stories, and how to store an
-// edited copy (giving the workbook as stored). Unset: the workbook cannot be saved.
+// edited copy (giving how to read the workbook as stored, which is read only when
+// needed). Unset: the workbook cannot be saved.
 struct OpenedWorkbook {
     Document model;
-    std::function<Document(const Document& edited, const std::u16string& path)> save{};
+    std::function<std::function<Document()>(const Document& edited, const std::u16string& path)>
+        save{};
 };
 
 struct ExcelServerSettings {

@@ -59,7 +59,7 @@ Workbook::Workbook(Document model, std::u16string fullName, Saver save)
     }
 }
 
-void Workbook::IndexStories() {
+void Workbook::IndexStories() const {
     cells_.clear();
     ids_.clear();
     for (std::size_t i = 0; i < model_.stories.size(); ++i) {
@@ -67,6 +67,15 @@ void Workbook::IndexStories() {
         ids_.emplace(story.id, i);
         if (story.kind == StoryKind::Cell) cells_[{story.container, story.row, story.column}] = i;
     }
+}
+
+void Workbook::CatchUpWithSave() const {
+    if (!stored_) return;
+    // A read that fails leaves the save pending: every use of the model fails alike
+    // rather than go on with the stories as they were before the save.
+    model_ = stored_();
+    stored_ = nullptr;
+    IndexStories();
 }
 
 std::u16string Workbook::Name() const {
@@ -78,8 +87,7 @@ void Workbook::Save(const std::u16string& path) {
     if (!save_) throw std::runtime_error("Saving needs the document service.");
     // The stored file's walk numbers its stories as the office sees them now (a group
     // dissolved, a run split); the sheets and their selections stay as they are.
-    model_ = save_(model_, path);
-    IndexStories();
+    stored_ = save_(Model(), path);
     fullName_ = path;
     changed_ = false;
 }
@@ -90,11 +98,13 @@ const Container& Workbook::Sheet(int sheet) const {
 }
 
 const Story* Workbook::Cell(int sheet, CellAddress cell) const {
+    CatchUpWithSave();
     const auto found = cells_.find({sheet, cell.row, cell.column});
     return found == cells_.end() ? nullptr : &model_.stories[found->second];
 }
 
 std::vector<CellAddress> Workbook::TextCells(int sheet) const {
+    CatchUpWithSave();
     std::vector<CellAddress> cells;
     for (auto it = cells_.lower_bound({sheet, 0, 0});
          it != cells_.end() && std::get<0>(it->first) == sheet; ++it)
@@ -114,6 +124,7 @@ std::optional<Area> Workbook::UsedArea(int sheet) const {
 }
 
 std::vector<std::string> Workbook::Shapes(int sheet, std::string_view parent) const {
+    CatchUpWithSave();
     std::vector<std::string> ids;
     for (const Story& story : model_.stories)
         if ((story.kind == StoryKind::Shape || story.kind == StoryKind::WordArt) &&
@@ -123,12 +134,14 @@ std::vector<std::string> Workbook::Shapes(int sheet, std::string_view parent) co
 }
 
 const Story* Workbook::HeaderFooter(int sheet, StoryKind kind, HeaderPart part) const {
+    CatchUpWithSave();
     for (const Story& story : model_.stories)
         if (story.kind == kind && story.container == sheet && story.part == part) return &story;
     return nullptr;
 }
 
 const Story* Workbook::FindStory(std::string_view id) const {
+    CatchUpWithSave();
     const auto found = ids_.find(std::string(id));
     return found == ids_.end() ? nullptr : &model_.stories[found->second];
 }

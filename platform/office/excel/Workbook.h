@@ -36,9 +36,12 @@ struct SheetSelection {
 
 class Workbook {
   public:
-    // Stores edited at path; gives the workbook as stored, which from then on is the
-    // model (the stored file is the workbook now).
-    using Saver = std::function<Document(const Document& edited, const std::u16string& path)>;
+    // The workbook as a save stored it, which from then on is the model (the stored file
+    // is the workbook now). Reading it back costs a walk of the whole workbook in the
+    // office, so it is read when the model is first needed after the save, if ever.
+    using Stored = std::function<Document()>;
+    // Stores edited at path; gives how to read the workbook as stored.
+    using Saver = std::function<Stored(const Document& edited, const std::u16string& path)>;
 
     Workbook(Document model, std::u16string fullName, Saver save = {});
 
@@ -49,8 +52,11 @@ class Workbook {
     // std::runtime_error when it has no way to be saved, or what the saver throws.
     void Save(const std::u16string& path);
 
-    const Document& Model() const { return model_; }
-    int SheetCount() const { return static_cast<int>(model_.containers.size()); }
+    const Document& Model() const {
+        CatchUpWithSave();
+        return model_;
+    }
+    int SheetCount() const { return static_cast<int>(Model().containers.size()); }
     // Sheet 1..SheetCount(); std::out_of_range otherwise.
     const Container& Sheet(int sheet) const;
 
@@ -101,14 +107,19 @@ class Workbook {
     Story& MutableStory(std::string_view id);
     // Indexes the stories by id and the cells by address; after any change of the
     // stories' order or number.
-    void IndexStories();
+    void IndexStories() const;
+    // Takes the workbook as the last save stored it, once, when the model is first
+    // needed after it. Reads do that too, so the model and its indexes are mutable.
+    void CatchUpWithSave() const;
 
-    Document model_;
+    mutable Document model_;
     std::u16string fullName_;
     Saver save_;
+    mutable Stored stored_;  // set from a save until the stored workbook is read
     bool changed_ = false;
-    std::map<std::tuple<int, int, int>, std::size_t> cells_;  // (sheet, row, column) -> story
-    std::unordered_map<std::string, std::size_t> ids_;        // story id -> story
+    // (sheet, row, column) -> story
+    mutable std::map<std::tuple<int, int, int>, std::size_t> cells_;
+    mutable std::unordered_map<std::string, std::size_t> ids_;  // story id -> story
     std::map<int, SheetSelection> selections_;
 };
 

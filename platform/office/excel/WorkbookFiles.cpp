@@ -37,7 +37,7 @@ struct WorkbookFile {
     std::string host;
     win::DenyWriteLock hold;
 
-    Document Save(const Document& edited, const std::string& to) {
+    void Save(const Document& edited, const std::string& to) {
         const std::string target = HostPathOf(to);
         const bool own = target == host;  // its own hold must not stand in the way
         if (own) hold.release();
@@ -52,7 +52,6 @@ struct WorkbookFile {
         path = to;
         host = target;
         hold = win::DenyWriteLock(path);
-        return office.Loaded();
     }
 };
 
@@ -69,7 +68,8 @@ OpenedWorkbook OpenWorkbookFile(const std::u16string& widePath) {
     file->hold = win::DenyWriteLock(path);
     OpenedWorkbook opened{file->office.Loaded(), {}};
     opened.save = [file](const Document& edited, const std::u16string& to) {
-        return file->Save(edited, win::WideToUtf8(to));
+        file->Save(edited, win::WideToUtf8(to));
+        return [file] { return file->office.Loaded(); };
     };
     return opened;
 }

@@ -41,6 +41,22 @@ namespace {
 
 constexpr std::u16string_view kLineBreak = u"\n";
 
+// The apply's walk keeps no object of a cell (see StoryWalkedAgain): the cell is found
+// again by its place when one of its runs is changed.
+void LetCellPortionsGo(const office::Story& story, const Reference<css::sheet::XSpreadsheet>& sheet,
+                       const css::table::CellAddress& address, Walk& walk) {
+    for (const office::Run& run : story.runs) {
+        auto portion = walk.portions.find(run.origin);
+        if (portion == walk.portions.end()) continue;
+        portion->second.text.clear();
+        portion->second.paragraph.clear();
+        portion->second.findText = [sheet, address] {
+            return Reference<css::text::XText>(
+                sheet->getCellByPosition(address.Column, address.Row), UNO_QUERY_THROW);
+        };
+    }
+}
+
 void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber, Walk& walk) {
     Reference<css::sheet::XCellRangesQuery> query(sheet, UNO_QUERY_THROW);
     Reference<css::sheet::XSheetCellRanges> ranges =
@@ -58,7 +74,9 @@ void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber,
         story.column = address.Column + 1;
         story.id = "cell." + std::to_string(sheetNumber) + "." + std::to_string(story.row) + "." +
                    std::to_string(story.column);
-        walk.AddStory(std::move(story), Reference<css::text::XText>(cell, UNO_QUERY), kLineBreak);
+        const office::Story& added = walk.AddStory(
+            std::move(story), Reference<css::text::XText>(cell, UNO_QUERY), kLineBreak);
+        LetCellPortionsGo(added, sheet, address, walk);
     }
     // The query gives blocks of cells; the stand-in walks rows from top to bottom.
     std::sort(walk.document.stories.begin() + first, walk.document.stories.end(),
@@ -344,6 +362,24 @@ void ApplyUngroups(const Reference<css::lang::XComponent>& document,
             ->ungroup(group);
         done.push_back({path, members});
     }
+}
+
+StoryWalkedAgain::StoryWalkedAgain() = default;
+StoryWalkedAgain::~StoryWalkedAgain() = default;
+
+const Portion* StoryWalkedAgain::Find(const std::string& origin, const Portion& kept) {
+    const std::string story = origin.substr(0, origin.find('/'));
+    if (!walk_ || story != story_) {
+        walk_.reset();  // the objects of the story before go first
+        walk_ = std::make_unique<Walk>(true);
+        walk_->document.family = office::Family::Spreadsheet;
+        office::Story again;
+        again.id = story;
+        walk_->AddStory(std::move(again), kept.findText(), kLineBreak);
+        story_ = story;
+    }
+    auto it = walk_->portions.find(origin);
+    return it == walk_->portions.end() ? nullptr : &it->second;
 }
 
 }  // namespace walker

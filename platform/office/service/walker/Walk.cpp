@@ -195,7 +195,8 @@ void Walk::AddPortion(office::Story& story, const Reference<css::text::XText>& t
                                    paragraphNumber_,
                                    portionIndex_++,
                                    order_++,
-                                   ToU16(range->getString())};
+                                   ToU16(range->getString()),
+                                   {}};
         story.runs.push_back(office::Run{{}, {}, office::RunKind::Text, std::move(origin)});
         return;
     }

@@ -13,6 +13,7 @@
 #include <com/sun/star/text/XTextRange.hpp>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,29 @@ struct Portion {
     int index = 0;            // among the paragraph's text portions
     int order = 0;            // walk order, so the apply can go from the last run to the first
     std::u16string oldText;   // its text when walked
+    // Set in place of text and paragraph where the walk let them go (the runs of
+    // spreadsheet cells): finds the text of the run's story again.
+    std::function<Reference<css::text::XText>()> findText;
+};
+
+class Walk;
+
+// The portions of runs whose objects the walk let go, found again by walking their
+// story once more. Only the story walked last is kept: every object a spreadsheet hands
+// out for a cell listens to the whole document and is told of each change to any cell,
+// so holding those of all cells made every change cost as much as the cells.
+class StoryWalkedAgain {
+  public:
+    StoryWalkedAgain();
+    ~StoryWalkedAgain();
+    // The portion of the run of origin as its story is now (kept gives its findText);
+    // null when the story has no such run. A story is walked again only when one of its
+    // runs changes (the check before takes the text the walk read).
+    const Portion* Find(const std::string& origin, const Portion& kept);
+
+  private:
+    std::string story_;
+    std::unique_ptr<Walk> walk_;
 };
 
 // The text portions of a paragraph, the runs of the walk (fields, bookmarks and

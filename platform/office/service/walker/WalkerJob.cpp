@@ -217,8 +217,23 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
               [](const auto& a, const auto& b) { return a.first->order > b.first->order; });
     std::set<std::string> touched;
     ParagraphPortions paragraph;
-    for (const auto& [portion, change] : runs) {
-        Reference<css::text::XTextRange> range = paragraph.Find(*portion);
+    StoryWalkedAgain again;
+    for (const auto& [kept, change] : runs) {
+        const Portion* portion = kept;
+        Reference<css::text::XTextRange> range;
+        if (kept->paragraph.is()) {
+            range = paragraph.Find(*kept);
+        } else {
+            portion = again.Find(change->origin, *kept);
+            if (portion) {
+                const auto ranges = TextPortionsOf(portion->paragraph);
+                if (portion->index < static_cast<int>(ranges.size()))
+                    range = ranges[portion->index];
+            }
+            if (!range.is() || ToU16(range->getString()) != change->oldText)
+                throw ApplyError("the run " + change->origin +
+                                 " moved while the document was changed");
+        }
         // The format is read only now, for the runs that change.
         office::CharFormat format =
             ReadFormat(Reference<css::beans::XPropertySet>(range, UNO_QUERY));
