@@ -8,6 +8,7 @@
 #include "office/service/WordBinary.h"
 #include "ole/storage/CompoundFile.h"
 #include "ole/storage/StorageError.h"
+#include "win/CodePage.h"
 
 namespace office {
 
@@ -18,12 +19,6 @@ using namespace wordbinary;
 constexpr int kDropDownField = 83;
 // The font of a character, three times: for ASCII, East Asian and other text.
 constexpr std::uint16_t kFontSprms[] = {0x4A4F, 0x4A50, 0x4A51};
-
-std::string Narrow(std::u16string_view text) {
-    std::string out;
-    for (const char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
-}
 
 bool SameFontName(std::u16string_view a, std::u16string_view b) {
     const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
@@ -114,6 +109,12 @@ std::optional<std::string> PageWithFont(std::string_view bytes, std::uint32_t nu
     };
     bool changed = false;
     for (std::size_t k = 0; k < old.offsets.size(); ++k) {
+        if (old.fcs[k] == old.fcs[k + 1]) {  // a run of no bytes stays as it is
+            page.fcs.push_back(old.fcs[k]);
+            page.grpprls.push_back(old.grpprls[k]);
+            page.offsets.push_back(old.offsets[k]);
+            continue;
+        }
         std::vector<std::uint32_t> cuts = {old.fcs[k], old.fcs[k + 1]};
         for (const ByteSpan& span : spans)
             for (const std::uint32_t bound : {span.start, span.end})
@@ -159,8 +160,9 @@ std::optional<std::uint16_t> FontOf(const Field& field, const std::optional<std:
     if (endFont && SameFontName(fonts[*endFont], *named)) return endFont;
     for (std::size_t i = 0; i < fonts.size(); ++i)
         if (SameFontName(fonts[i], *named)) return static_cast<std::uint16_t>(i);
-    report.skipped.push_back("the font " + Narrow(*named) + " of the drop-down at character " +
-                             std::to_string(field.begin) + " is not in the font table");
+    report.skipped.push_back("the font " + win::WideToUtf8(*named) +
+                             " of the drop-down at character " + std::to_string(field.begin) +
+                             " is not in the font table");
     return std::nullopt;
 }
 
