@@ -227,9 +227,14 @@ Story StoryFromJson(const Value& v) {
 
 Changes Diff(const Document& loaded, const Document& edited) {
     Changes changes;
+    // By id, the first of each as Find gives it: a workbook has a story per cell, and a
+    // search of all of them for each would cost their number squared.
+    std::unordered_map<std::string_view, const Story*> byId;
+    byId.reserve(edited.stories.size());
+    for (const Story& story : edited.stories) byId.try_emplace(story.id, &story);
     for (const Story& story : loaded.stories)
-        if (const Story* now = edited.Find(story.id))
-            DiffStory(story, *now, changes);
+        if (const auto now = byId.find(story.id); now != byId.end())
+            DiffStory(story, *now->second, changes);
         else if (story.kind == StoryKind::Shape && story.shapeType == 6)
             changes.ungrouped.push_back(story.id);  // in walk order: outer groups first
     const std::size_t sheets = std::min(loaded.containers.size(), edited.containers.size());

@@ -485,6 +485,81 @@ TEST_F(ServiceTest, SpreadsheetCellsShapesAndPageSetupTextsRoundTrip) {
     EXPECT_NE(Python(kOlefileScript, out).find("'Workbook'"), std::string::npos);
 }
 
+// A cell of plain text (no formatted runs) is changed through the cell itself, unless
+// its text or the change needs its runs: a text that reads as a number, a change into
+// several formats, a cell with formatted runs.
+TEST_F(ServiceTest, SpreadsheetCellsOfPlainTextAndOfFormattedRunsChangeAlike) {
+    const std::string styles =
+        std::string(kRunStyles) +
+        R"(<style:style style:name="ce1" style:family="table-cell"><style:text-properties style:font-name=".VnTime" fo:font-size="12pt" fo:font-weight="bold"/></style:style>)";
+    auto cell = [](const char* content) {
+        return std::string(
+                   R"(<table:table-cell table:style-name="ce1" office:value-type="string"><text:p>)") +
+               content + "</text:p></table:table-cell>";
+    };
+    const std::string tables =
+        R"(<table:table table:name="Trang1"><table:table-column table:number-columns-repeated="3"/><table:table-row>)" +
+        cell("Viet Nam") + cell("123") + cell("hai mau") +
+        R"(</table:table-row><table:table-row><table:table-cell table:formula="of:=[.A1]" office:value-type="string" office:string-value="Viet Nam"><text:p>Viet Nam</text:p></table:table-cell>)" +
+        cell("'nhay") +
+        R"(<table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">Mot </text:span><text:span text:style-name="T2">hai</text:span></text:p></table:table-cell>)"
+        "</table:table-row></table:table>";
+    std::string path = MakeFixture(folder, "plain.xls", FlatSpreadsheet(tables, styles), "fods",
+                                   Family::Spreadsheet, FileFormat::Excel97);
+    office::OfficeDocument loaded = Service().Load(path, Family::Spreadsheet);
+    const CharFormat boldTime{u".VnTime", 12, true, false};
+    for (const char16_t* text : {u"Viet Nam", u"123", u"hai mau", u"'nhay"})
+        ExpectRun(loaded.Loaded(), text, boldTime);
+
+    Document edited = loaded.Loaded();
+    // Checked before any change: a run that no longer holds its text refuses them all.
+    {
+        Document stale = edited;
+        Change(stale, u"Viet Nam", u"Việt Nam", kTimes);
+        office::Changes changes = office::Diff(loaded.Loaded(), stale);
+        changes.runs.push_back({FindRun(loaded.Loaded(), u"123")->origin, u"124", {}});
+        EXPECT_THROW(loaded.Save(changes, folder + "/refused.xls"), DocumentServiceError);
+    }
+    // Set as text: what reads as a formula stays text.
+    Change(edited, u"Viet Nam", u"=1+2", kTimes);
+    Change(edited, u"123", u"một hai ba", kArial);
+    Change(edited, u"'nhay", u"'nháy", kTimes);
+    Change(edited, u"Mot ", u"Một ", kTimes);
+    for (auto& story : edited.stories)
+        for (auto& run : story.runs)
+            if (run.text == u"hai mau") {
+                // Two formats in one cell: the cell gets runs.
+                office::Run second = run;
+                run.text = u"hai ";
+                run.format = kTimes;
+                second.text = u"màu";
+                second.format = kArial;
+                story.runs.push_back(second);
+                break;
+            }
+    std::string out = folder + "/out.xls";
+    loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+    Document again = Service().Load(out, Family::Spreadsheet).Loaded();
+    ExpectRun(again, u"=1+2", kTimes);
+    ExpectRun(again, u"một hai ba", kArial);
+    ExpectRun(again, u"'nháy", kTimes);
+    ExpectRun(again, u"hai ", kTimes);
+    ExpectRun(again, u"màu", kArial);
+    ExpectRun(again, u"Một ", kTimes);
+    ExpectRun(again, u"hai", CharFormat{u".VnArial", 10, true, false});
+    std::vector<std::tuple<int, int, std::u16string>> cells;
+    for (const auto& story : again.stories)
+        if (story.kind == StoryKind::Cell)
+            cells.emplace_back(story.row, story.column, story.Text());
+    // The formula is still a formula: no text constant took its place.
+    EXPECT_EQ(cells, (std::vector<std::tuple<int, int, std::u16string>>{{1, 1, u"=1+2"},
+                                                                        {1, 2, u"một hai ba"},
+                                                                        {1, 3, u"hai màu"},
+                                                                        {2, 2, u"'nháy"},
+                                                                        {2, 3, u"Một hai"}}));
+}
+
 // ---- presentations ----
 
 TEST_F(ServiceTest, PresentationShapesAndGroupsRoundTrip) {

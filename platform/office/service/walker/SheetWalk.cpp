@@ -21,6 +21,7 @@
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/util/XProtectable.hpp>
 #include <cstddef>
 #include <memory>
@@ -43,24 +44,39 @@ constexpr std::u16string_view kLineBreak = u"\n";
 
 // The apply's walk keeps no object of a cell (see StoryWalkedAgain): the cell is found
 // again by its place when one of its runs is changed.
-void LetCellPortionsGo(const office::Story& story, const Reference<css::sheet::XSpreadsheet>& sheet,
-                       const css::table::CellAddress& address, Walk& walk) {
+void LetCellPortionsGo(const office::Story& story,
+                       const std::function<Reference<css::text::XText>()>& findCell, Walk& walk) {
     for (const office::Run& run : story.runs) {
         auto portion = walk.portions.find(run.origin);
         if (portion == walk.portions.end()) continue;
         portion->second.text.clear();
         portion->second.paragraph.clear();
-        portion->second.findText = [sheet, address] {
-            return Reference<css::text::XText>(
-                sheet->getCellByPosition(address.Column, address.Row), UNO_QUERY_THROW);
-        };
+        portion->second.findText = findCell;
     }
+}
+
+// The cells of the sheet that hold formatted text (several runs or lines): the query
+// for formatted contents gives exactly those of the text cells.
+std::set<std::pair<sal_Int32, sal_Int32>> FormattedCells(
+    const Reference<css::sheet::XCellRangesQuery>& query) {
+    std::set<std::pair<sal_Int32, sal_Int32>> cells;
+    const Reference<css::sheet::XSheetCellRanges> ranges =
+        query->queryContentCells(css::sheet::CellFlags::FORMATTED);
+    for (const auto& range : ranges->getRangeAddresses())
+        for (sal_Int32 row = range.StartRow; row <= range.EndRow; ++row)
+            for (sal_Int32 column = range.StartColumn; column <= range.EndColumn; ++column)
+                cells.emplace(row, column);
+    return cells;
 }
 
 void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber, Walk& walk) {
     Reference<css::sheet::XCellRangesQuery> query(sheet, UNO_QUERY_THROW);
     Reference<css::sheet::XSheetCellRanges> ranges =
         query->queryContentCells(css::sheet::CellFlags::STRING);
+    // The apply reads a cell of plain text from the cell itself: a walk of its text
+    // builds a text editor for the cell, which costs a hundred times as much.
+    std::set<std::pair<sal_Int32, sal_Int32>> formatted;
+    if (walk.KeepsPortions()) formatted = FormattedCells(query);
     Reference<css::container::XEnumeration> cells = ranges->getCells()->createEnumeration();
     std::size_t first = walk.document.stories.size();
     while (cells->hasMoreElements()) {
@@ -74,9 +90,19 @@ void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber,
         story.column = address.Column + 1;
         story.id = "cell." + std::to_string(sheetNumber) + "." + std::to_string(story.row) + "." +
                    std::to_string(story.column);
+        auto findCell = [sheet, address] {
+            return Reference<css::text::XText>(
+                sheet->getCellByPosition(address.Column, address.Row), UNO_QUERY_THROW);
+        };
+        if (walk.KeepsPortions() && !formatted.count({address.Row, address.Column})) {
+            if (auto text = PlainCellText(Reference<css::table::XCell>(cell, UNO_QUERY_THROW))) {
+                walk.AddPlainCellStory(std::move(story), std::move(*text), findCell);
+                continue;
+            }
+        }
         const office::Story& added = walk.AddStory(
             std::move(story), Reference<css::text::XText>(cell, UNO_QUERY), kLineBreak);
-        LetCellPortionsGo(added, sheet, address, walk);
+        LetCellPortionsGo(added, findCell, walk);
     }
     // The query gives blocks of cells; the stand-in walks rows from top to bottom.
     std::sort(walk.document.stories.begin() + first, walk.document.stories.end(),

@@ -207,6 +207,28 @@ void Walk::AddPortion(office::Story& story, const Reference<css::text::XText>& t
     story.runs.push_back(std::move(run));
 }
 
+void Walk::AddPlainCellStory(office::Story story, std::u16string text,
+                             std::function<Reference<css::text::XText>()> findCell) {
+    // The origin a walk of the cell's text gives its only run: paragraph 0, portion 0.
+    std::string origin = story.id + "/0.0";
+    Portion portion;
+    portion.order = order_++;
+    portion.oldText = std::move(text);
+    portion.findText = std::move(findCell);
+    portion.plainCell = true;
+    portions[origin] = std::move(portion);
+    story.runs.push_back(office::Run{{}, {}, office::RunKind::Text, std::move(origin)});
+    document.stories.push_back(std::move(story));
+}
+
+std::optional<std::u16string> PlainCellText(const Reference<css::table::XCell>& cell) {
+    std::u16string text = ToU16(cell->getFormula());
+    if (text.empty() || text.front() == u'\'') return std::nullopt;
+    for (const char16_t c : text)
+        if (c < u' ') return std::nullopt;
+    return text;
+}
+
 void Walk::AddTable(office::Story& story, const Reference<css::uno::XInterface>& table,
                     const std::string& prefix) {
     Reference<css::text::XTextTable> t(table, UNO_QUERY);

@@ -9,11 +9,13 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/drawing/XShapes.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +40,9 @@ struct Portion {
     // Set in place of text and paragraph where the walk let them go (the runs of
     // spreadsheet cells): finds the text of the run's story again.
     std::function<Reference<css::text::XText>()> findText;
+    // The run is the whole of a cell holding plain text (no formatted runs, one line):
+    // findText gives the cell, whose text and format are its own.
+    bool plainCell = false;
 };
 
 class Walk;
@@ -69,6 +74,9 @@ class Walk {
   public:
     explicit Walk(bool keepPortions) : keepPortions_(keepPortions) {}
 
+    // Whether the walk is the apply's (it keeps where each run is, not its format).
+    bool KeepsPortions() const { return keepPortions_; }
+
     office::Document document;
     std::unordered_map<std::string, Portion> portions;  // by origin; filled when kept
     // Called once after the runs of a story changed (page styles hold copies of
@@ -94,6 +102,11 @@ class Walk {
     office::Story& AddStory(office::Story story, const Reference<css::text::XText>& text,
                             std::u16string_view paragraphEnd);
 
+    // Adds a story that is a single run of text, read without walking its text (the
+    // apply's walk of a cell holding plain text): findCell gives the cell again.
+    void AddPlainCellStory(office::Story story, std::u16string text,
+                           std::function<Reference<css::text::XText>()> findCell);
+
     // Adds the shapes of a draw page or group, groups with their members.
     void AddShapes(const Reference<css::drawing::XShapes>& shapes, int container,
                    const std::string& idPrefix, const std::string& parent);
@@ -114,6 +127,12 @@ class Walk {
     int paragraphNumber_ = 0;
     int portionIndex_ = 0;
 };
+
+// The text of a cell holding plain text as a walk of its text object reads it, or
+// nothing where that cannot be told without one (an empty text, a line break, a tab or
+// another control character, or a leading apostrophe, which the cell's formula adds to
+// a text that reads as a number or begins with one).
+std::optional<std::u16string> PlainCellText(const Reference<css::table::XCell>& cell);
 
 // The character format of a portion (or of any character property set).
 office::CharFormat ReadFormat(const Reference<css::beans::XPropertySet>& props);

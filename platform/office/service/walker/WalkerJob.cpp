@@ -46,6 +46,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <rtl/ref.hxx>
 #include <set>
 
@@ -169,6 +170,37 @@ class ParagraphPortions {
     std::vector<Reference<css::text::XTextRange>> portions_;
 };
 
+// The text of pieces that all have one format, which a cell of plain text can hold as
+// its own text and format; nothing for pieces it cannot (several formats, a line
+// break or another control character, or no text: those keep to the run's text).
+std::optional<std::u16string> PlainText(const std::vector<office::Run>& pieces) {
+    std::u16string text;
+    for (const auto& piece : pieces) {
+        if (piece.format != pieces.front().format) return std::nullopt;
+        text += piece.text;
+    }
+    if (text.empty() || std::any_of(text.begin(), text.end(), [](char16_t c) { return c < u' '; }))
+        return std::nullopt;
+    return text;
+}
+
+// Writes a change of the run that is the whole of a cell of plain text through the cell
+// itself: its text, then the settings of its format that differ. False (and nothing
+// written) where the pieces need the cell's text walked.
+bool WritePlainCell(const Portion& kept, const office::RunChange& change) {
+    const std::optional<std::u16string> text = PlainText(change.pieces);
+    if (!text) return false;
+    const Reference<css::text::XText> cell = kept.findText();
+    if (PlainCellText(Reference<css::table::XCell>(cell, UNO_QUERY_THROW)) != change.oldText)
+        throw ApplyError("the run " + change.origin + " moved while the document was changed");
+    const Reference<css::beans::XPropertySet> props(cell, UNO_QUERY_THROW);
+    const office::CharFormat before = ReadFormat(props);
+    // A cell's text set as a string stays text (never a number or a formula).
+    cell->setString(ToOU(*text));
+    WriteFormat(props, change.pieces.front().format, &before);
+    return true;
+}
+
 // Applies the changes of request; changing is set once the first change is made.
 std::string Apply(const Reference<css::lang::XComponent>& document, std::string_view request,
                   bool& changing) {
@@ -219,6 +251,10 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
     ParagraphPortions paragraph;
     StoryWalkedAgain again;
     for (const auto& [kept, change] : runs) {
+        if (kept->plainCell && WritePlainCell(*kept, *change)) {
+            touched.insert(change->origin.substr(0, change->origin.find('/')));
+            continue;
+        }
         const Portion* portion = kept;
         Reference<css::text::XTextRange> range;
         if (kept->paragraph.is()) {
