@@ -682,6 +682,9 @@ void OfficeDocument::Save(const Changes& changes, const std::string& hostPath, F
         return s.walker->execute(job);
     });
     impl_->times.store = Since(started);
+    // Storing lays a text document out, and the layout parts a text portion where a page
+    // ends inside it: the runs of the last walk are no longer where their origins say.
+    if (impl_->loaded.family == Family::Text) impl_->stale = true;
     bool compound =
         filter == "MS Word 97" || filter == "MS Excel 97" || filter == "MS PowerPoint 97";
     if (compound && impl_->summary) {
