@@ -18,11 +18,13 @@
 #include "app/Run.h"
 #include "bench/QuietRunHost.h"
 #include "bench/TimeKeeper.h"
+#include "conversion/State.h"
 #include "conversion/VarConst.h"
 #include "engines/UWEngine.h"
 #include "office/service/DocumentService.h"
 #include "office/word/WordServer.h"
 #include "ole/automation/Automation.h"
+#include "win/Files.h"
 
 namespace {
 
@@ -142,9 +144,12 @@ void ConvertPages50(benchmark::State& state, bool repairCopy) {
     tavilo::SourceRoot = "c:\\in\\";
     tavilo::DestinationRoot = "c:\\out\\";
     tavilo::FileKind = tavilo::kFileWord;
-    for (auto _ : state)
-        if (!tavilo::ConvertWordFile("c:\\in\\pages50.doc", tavilo::kFileWord, ""))
+    for (auto _ : state) {
+        // The engine does not use the result of its save: the converted file must be there.
+        if (!tavilo::ConvertWordFile("c:\\in\\pages50.doc", tavilo::kFileWord, "") ||
+            tavilo::TargetPath.empty() || !win::FileExists(tavilo::TargetPath))
             state.SkipWithError("the engine failed");
+    }
 }
 
 void BM_EngineConverts50Pages(benchmark::State& state) {

@@ -321,6 +321,37 @@ TEST_F(ServiceTest, ChangeWhoseRunNoLongerHoldsItsTextRefusesTheWholeSave) {
     ExpectRun(again, u"dam", CharFormat{u".VnArial", 10, true, false});
 }
 
+// Storing lays the document out, which splits the runs at the ends of pages: a save
+// after a save (a repair copy, then the converted file) finds its runs in the document
+// as the first store left it.
+TEST_F(ServiceTest, SaveAfterASaveChangesRunsSplitAtPageEnds) {
+    const std::string sentence = "Cong hoa xa hoi chu nghia Viet Nam, doc lap tu do hanh phuc. ";
+    std::string body;  // three pages of paragraphs too long to end where a page does
+    for (int i = 0; i < 12; ++i) {
+        body += R"(<text:p><text:span text:style-name="T1">Doan )" + std::to_string(i) + ": ";
+        for (int s = 0; s < 12; ++s) body += sentence;
+        body += "</text:span></text:p>";
+    }
+    std::string path = MakeFixture(folder, "pages.doc", FlatText(body, kRunStyles), "fodt",
+                                   Family::Text, FileFormat::Word97);
+    office::OfficeDocument d = Service().Load(path, Family::Text);
+    d.Save({}, folder + "/copy.doc");
+    Document edited = d.Loaded();
+    std::u16string expected;
+    for (auto& run : StoryOf(edited, StoryKind::MainText)->runs) {
+        if (run.kind == office::RunKind::Text) {
+            for (auto& c : run.text)
+                if (c == u'o') c = u'ô';
+            run.format = kTimes;
+        }
+        expected += run.text;
+    }
+    std::string out = folder + "/out.doc";
+    d.Save(office::Diff(d.Loaded(), edited), out);
+    Document again = Service().Load(out, Family::Text).Loaded();
+    EXPECT_EQ(StoryOf(again, StoryKind::MainText)->Text(), expected);
+}
+
 // An apply that fails after its first change leaves the office's document with some of
 // the changes: nothing is stored, then or later. The failures are ones the walker meets
 // only while changing: a size the office refuses on the second run it changes (the runs

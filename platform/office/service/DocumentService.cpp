@@ -704,6 +704,9 @@ void OfficeDocument::Save(const Changes& changes, const std::string& hostPath, F
         return s.walker->execute(job);
     });
     impl_->times.store = Since(started);
+    // Storing lays a text document out, and the layout parts a text portion where a page
+    // ends inside it: the runs of the last walk are no longer where their origins say.
+    if (impl_->loaded.family == Family::Text) impl_->stale = true;
     if (filter == "MS Word 97") {
         try {
             (void)GiveDropDownFieldsTheirFonts(hostPath, dropDownFonts);

@@ -51,7 +51,8 @@ class OfficeDocument {
     OfficeDocument& operator=(OfficeDocument&&) noexcept;
     ~OfficeDocument();
 
-    // The stories as loaded, with the detected import filter.
+    // The stories as loaded, with the detected import filter; after a save that changed
+    // the document, or stored a text document, they are walked again.
     const Document& Loaded() const;
 
     // Applies the changes (see Diff) and stores the document at hostPath in format.

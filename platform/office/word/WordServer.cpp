@@ -159,11 +159,23 @@ bool MatchesAt(std::u16string_view storyText, std::size_t pos, std::u16string_vi
     return true;
 }
 
+// The first place from pos on where text matches the story text; npos when none. A
+// search that matches case jumps from candidate to candidate (most searches of a
+// conversion find nothing in most stories).
+std::size_t NextMatch(std::u16string_view storyText, std::size_t pos, std::u16string_view text,
+                      bool matchCase) {
+    if (matchCase) return storyText.find(text, pos);
+    for (; pos + text.size() <= storyText.size(); ++pos)
+        if (MatchesAt(storyText, pos, text, false)) return pos;
+    return std::u16string_view::npos;
+}
+
 // Per unit of the story: whether it is in the font the search asks for.
 std::vector<bool> UnitsInFont(const Story& story, std::u16string_view font) {
     std::vector<bool> inFont;
+    inFont.reserve(StoryLength(story));
     for (const Run& run : story.runs)
-        inFont.insert(inFont.end(), run.text.size(), run.format.font == font);
+        inFont.resize(inFont.size() + run.text.size(), run.format.font == font);
     return inFont;
 }
 
@@ -177,14 +189,16 @@ bool Execute(WordDocument& document, Anchor& anchor, const Search& search) {
     const std::u16string text =
         TextOf(document.StoryOf(story), {0, StoryLength(document.StoryOf(story))});
     const bool fontCondition = s.format && !s.font.empty();
-    const std::vector<bool> inFont =
-        fontCondition ? UnitsInFont(document.StoryOf(story), s.font) : std::vector<bool>{};
+    std::vector<bool> inFont;  // made at the first match, if there is one
     // Wrap "continue" searches the whole story; "stop" and "ask" the range only.
     const Span scope = s.wrap == 1 ? Span{0, text.size()} : anchor.span;
 
     std::vector<std::size_t> found;  // match positions in the text as it was
     for (std::size_t pos = scope.start; pos + s.text.size() <= scope.end;) {
-        bool match = MatchesAt(text, pos, s.text, s.matchCase);
+        pos = NextMatch(text, pos, s.text, s.matchCase);
+        if (pos == std::u16string::npos || pos + s.text.size() > scope.end) break;
+        if (fontCondition && inFont.empty()) inFont = UnitsInFont(document.StoryOf(story), s.font);
+        bool match = true;
         for (std::size_t i = 0; match && fontCondition && i < s.text.size(); ++i)
             match = inFont[pos + i];
         if (!match) {
