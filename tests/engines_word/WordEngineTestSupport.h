@@ -20,6 +20,7 @@
 #include "engines/UWEngine.h"
 #include "office/DocumentModel.h"
 #include "win/CodePage.h"
+#include "win/testing/RunningProgram.h"
 #include "win/testing/TempDrive.h"
 
 namespace wordenginetest {
@@ -65,6 +66,9 @@ class WordEngineTest : public win::testing::TempDriveTest {
 
     bool WordRunning() const;
 
+    // The engine ends every process named WINWORD.EXE, and WordRunning() sees them all:
+    // tests of other programs that start or end such processes wait for their turn.
+    win::testing::OfficeProcessTurn turn_;
     std::map<std::u16string, office::Document> docs_;  // by lower-case path
     struct SavedFile {
         office::Document document;
