@@ -19,6 +19,7 @@
 #include <com/sun/star/awt/XCallback.hpp>
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
@@ -241,6 +242,23 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
             }
         }
     } unlock{undo};
+    // A spreadsheet copies what each change replaces for its undo before it asks the
+    // locked undo manager, which then throws the copy away: it is told not to.
+    struct NoSheetUndo {
+        Reference<css::beans::XPropertySet> sheets;
+        bool was = false;
+        explicit NoSheetUndo(const Reference<css::lang::XComponent>& document)
+            : sheets(Reference<css::sheet::XSpreadsheetDocument>(document, UNO_QUERY), UNO_QUERY) {
+            if (sheets.is() && (sheets->getPropertyValue(Ascii("IsUndoEnabled")) >>= was) && was)
+                sheets->setPropertyValue(Ascii("IsUndoEnabled"), Any(false));
+        }
+        ~NoSheetUndo() {
+            try {
+                if (was) sheets->setPropertyValue(Ascii("IsUndoEnabled"), Any(true));
+            } catch (const css::uno::Exception&) {
+            }
+        }
+    } noSheetUndo(document);
 
     changing = true;
     ApplySheetFonts(document, changes.sheetFonts);
