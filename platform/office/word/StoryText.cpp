@@ -180,17 +180,18 @@ void ReplaceAll(Story& story, const std::vector<std::size_t>& starts, std::size_
         }
         std::size_t kept = std::min(drop, size);  // the units before it are gone
         drop -= kept;
+        // Each part of the run has its settings; only its own units are copied.
+        const auto part = [&run](std::u16string_view units) {
+            return Run{std::u16string(units), run.format, run.kind, run.origin};
+        };
         const auto piece = [&](std::size_t from, std::size_t to) {
-            if (from >= to) return;
-            Run part = run;
-            part.text = run.text.substr(from, to - from);
-            runs.push_back(std::move(part));
+            if (from < to)
+                runs.push_back(part(std::u16string_view(run.text).substr(from, to - from)));
         };
         for (; next < starts.size() && starts[next] < runStart + size; ++next) {
             const std::size_t at = starts[next] - runStart;
             piece(kept, at);
-            Run inserted = run;  // the first replaced character's format and origin
-            inserted.text = text;
+            Run inserted = part(text);  // the first replaced character's format and origin
             if (!font.empty()) inserted.format.font = font;
             runs.push_back(std::move(inserted));
             kept = std::min(at + length, size);
