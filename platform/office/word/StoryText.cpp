@@ -43,18 +43,22 @@ std::size_t SplitAt(Story& story, std::size_t pos) {
 // Drops emptied text runs and joins neighbours of one origin and format, so that many
 // edits do not leave a story of one-letter runs.
 void Tidy(Story& story) {
-    std::vector<Run> runs;
-    runs.reserve(story.runs.size());
-    for (Run& run : story.runs) {
+    // In place: a story's runs are many, and a new array of them for every edit costs
+    // more than the edit.
+    std::vector<Run>& runs = story.runs;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        Run& run = runs[i];
         if (run.kind == RunKind::Text && run.text.empty()) continue;
-        if (!runs.empty() && run.kind == RunKind::Text && runs.back().kind == RunKind::Text &&
-            runs.back().origin == run.origin && runs.back().format == run.format) {
-            runs.back().text += run.text;
+        if (kept > 0 && run.kind == RunKind::Text && runs[kept - 1].kind == RunKind::Text &&
+            runs[kept - 1].origin == run.origin && runs[kept - 1].format == run.format) {
+            runs[kept - 1].text += run.text;
             continue;
         }
-        runs.push_back(std::move(run));
+        if (kept != i) runs[kept] = std::move(run);
+        ++kept;
     }
-    story.runs = std::move(runs);
+    runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
 }
 
 }  // namespace
@@ -180,17 +184,18 @@ void ReplaceAll(Story& story, const std::vector<std::size_t>& starts, std::size_
         }
         std::size_t kept = std::min(drop, size);  // the units before it are gone
         drop -= kept;
+        // Each part of the run has its settings; only its own units are copied.
+        const auto part = [&run](std::u16string_view units) {
+            return Run{std::u16string(units), run.format, run.kind, run.origin};
+        };
         const auto piece = [&](std::size_t from, std::size_t to) {
-            if (from >= to) return;
-            Run part = run;
-            part.text = run.text.substr(from, to - from);
-            runs.push_back(std::move(part));
+            if (from < to)
+                runs.push_back(part(std::u16string_view(run.text).substr(from, to - from)));
         };
         for (; next < starts.size() && starts[next] < runStart + size; ++next) {
             const std::size_t at = starts[next] - runStart;
             piece(kept, at);
-            Run inserted = run;  // the first replaced character's format and origin
-            inserted.text = text;
+            Run inserted = part(text);  // the first replaced character's format and origin
             if (!font.empty()) inserted.format.font = font;
             runs.push_back(std::move(inserted));
             kept = std::min(at + length, size);

@@ -102,13 +102,19 @@ void Move(const Reference<css::text::XTextCursor>& cursor, std::size_t count, bo
     }
 }
 
+// Whether cursor is one of the word processor's own, whose ends follow the edits around
+// them; the cursors of shape and cell texts keep their offsets.
+bool FollowsEdits(const Reference<css::text::XTextCursor>& cursor) {
+    Reference<css::lang::XServiceInfo> info(cursor, UNO_QUERY);
+    return info.is() && info->getImplementationName() == "SwXTextCursor";
+}
+
 // Replaces the text of range by the pieces, each in its format. The new text goes in
 // right after the run's last character, so it takes on every setting of the run (the
 // way a word processor extends a run typed at its end; writing over the whole run
 // would give it the settings of the text after it), then the old characters go; only
-// the settings that differ from before are set. One cursor does it all (setting a
-// cursor's string leaves the new text selected): the office keeps every cursor up to
-// date on each edit, so each cursor more makes every edit dearer.
+// the settings that differ from before are set. Where cursors follow the edits, they
+// jump to the places they select: moving a cursor goes character by character.
 void WritePieces(const Reference<css::text::XText>& text,
                  const Reference<css::text::XTextRange>& range, std::size_t oldLength,
                  const std::vector<office::Run>& pieces, const office::CharFormat* before) {
@@ -118,6 +124,20 @@ void WritePieces(const Reference<css::text::XText>& text,
     if (oldLength == 0 || all.empty()) {
         cursor->setString(ToOU(all));
         before = nullptr;  // the new text has the settings of its neighbours
+    } else if (FollowsEdits(cursor)) {
+        const Reference<css::text::XTextRange> oldStart = cursor->getStart();
+        cursor->collapseToEnd();
+        cursor->setString(ToOU(all));  // leaves the new text selected
+        const Reference<css::text::XTextCursor> added =
+            text->createTextCursorByRange(Reference<css::text::XTextRange>(cursor, UNO_QUERY));
+        cursor->collapseToStart();
+        cursor->gotoRange(oldStart, true);
+        cursor->setString(OUString());
+        if (pieces.size() == 1) {
+            WriteFormat(Reference<css::beans::XPropertySet>(added, UNO_QUERY), pieces[0].format,
+                        before);
+            return;
+        }
     } else {
         cursor->collapseToEnd();
         cursor->setString(ToOU(all));
