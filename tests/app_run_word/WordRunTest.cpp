@@ -217,7 +217,8 @@ TEST_F(WordRunTest, RealFilesOfFourTablesConvertForBothTargetsAndBothModes) {
             const std::string backup = "C:\\NON_UNICODE_BACKUP\\" + path.substr(3);
             EXPECT_EQ(readFile(backup), bytes) << backup;
         }
-        const std::map<std::string, std::string> exported = wordfiles::Exported(hostPaths, "txt:Text (encoded):UTF8");
+        const std::map<std::string, std::string> exported =
+            wordfiles::Exported(hostPaths, "txt:Text (encoded):UTF8");
         const auto form = [&](const std::u16string& text) {
             return mode.target == kKindUnicodeComposite ? InTable(text, kKindUnicodeComposite)
                                                         : text;
@@ -257,6 +258,39 @@ TEST_F(WordRunTest, RealFilesOfFourTablesConvertForBothTargetsAndBothModes) {
             }
         }
     }
+}
+
+// With the default options the engine first saves a repair copy, and storing lays the
+// document out: a run of text that goes over a page end is cut in two there, so the
+// converted file must be saved against the document as it is after the copy.
+TEST_F(WordRunTest, ADocumentOfSeveralPagesConvertsAfterItsRepairCopy) {
+    ASSERT_EQ(run.options[optRepairOnOpen], 1);
+    const Source source = Sources().front();  // TCVN3
+    const std::string style =
+        R"(<style:style style:name="T1" style:family="text"><style:text-properties fo:font-family=")" +
+        std::string(source.font) + R"(" fo:font-size="12pt"/></style:style>)";
+    std::string body;  // paragraphs too long to end where a page does
+    for (int i = 0; i < 12; ++i)
+        body += R"(<text:p><text:span text:style-name="T1">)" +
+                Xml(Repeat(source.legacy.main, 80)) + "</text:span></text:p>";
+    wordfiles::MakeWordFile(drives(), "long.doc", servicetest::FlatText(body, style),
+                            office::FileFormat::Word97);
+    writeFile("C:\\docs\\long.doc", readFile("C:\\long.doc"));
+    testing::SelectFiles(run, {"c:\\docs\\long.doc"});
+    run.sourceKind = kKindNone;
+    run.targetKind = kKindUnicodePrecomposed;
+
+    RunConversion(run);
+
+    ASSERT_EQ(run.fileResults.size(), 1u);
+    EXPECT_EQ(run.fileResults.front().lParam, 0);
+    office::OfficeDocument converted = office::DocumentService::Instance().Load(
+        host("C:\\docs\\long.doc").string(), office::Family::Text);
+    std::u16string main;
+    for (const office::Story& story : converted.Loaded().stories)
+        if (story.kind == office::StoryKind::MainText) main += TextOf(story);
+    EXPECT_EQ(main.find(source.legacy.main), std::u16string::npos);
+    EXPECT_NE(main.find(Repeat(source.expected.main, 80)), std::u16string::npos);
 }
 
 }  // namespace
