@@ -20,6 +20,7 @@
 namespace tavilo {
 namespace {
 
+using servicetest::CellOf;
 using testing::FakeRunHost;
 using testing::SentMessage;
 
@@ -143,26 +144,12 @@ class RealWorkbookRunTest : public win::testing::TempDriveTest {
     }
 
     void MakeWorkbook(const std::string& windowsPath, const std::string& flatSource) {
-        const std::string source = host(windowsPath).string() + ".fods";
-        std::filesystem::create_directories(host(windowsPath).parent_path());
-        servicetest::WriteFile(source, flatSource);
-        office::DocumentService::Instance()
-            .Load(source, office::Family::Spreadsheet)
-            .Save({}, host(windowsPath).string(), office::FileFormat::Excel97);
-        std::filesystem::remove(source);
+        servicetest::MakeWorkbook(host(windowsPath).string(), flatSource);
     }
     office::Document ReadBack(const std::string& windowsPath) {
         return office::DocumentService::Instance()
             .Load(host(windowsPath).string(), office::Family::Spreadsheet)
             .Loaded();
-    }
-    static const office::Story* CellOf(const office::Document& book, int sheet, int row,
-                                       int column) {
-        for (const auto& story : book.stories)
-            if (story.kind == office::StoryKind::Cell && story.container == sheet &&
-                story.row == row && story.column == column)
-                return &story;
-        return nullptr;
     }
     // The cell's text in UTF-8, with every run in font.
     static std::string TextIn(const office::Story* cell, std::u16string_view font) {

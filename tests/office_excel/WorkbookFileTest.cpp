@@ -18,6 +18,7 @@ namespace {
 using exceltest::ErrorOf;
 using exceltest::kExcelError;
 using ole::Variant;
+using servicetest::CellOf;
 
 const char kStyles[] =
     R"(<style:style style:name="T1" style:family="text"><style:text-properties style:font-name=".VnTime" fo:font-size="12pt"/></style:style>)"
@@ -48,27 +49,13 @@ class WorkbookFileTest : public win::testing::TempDriveTest {
         TempDriveTest::TearDown();
     }
 
-    // Writes the flat source and has the office store it as an .xls at windowsPath.
     void MakeWorkbook(const std::string& windowsPath, const std::string& flatSource) {
-        const std::string source = host(windowsPath).string() + ".fods";
-        servicetest::WriteFile(source, flatSource);
-        office::DocumentService::Instance()
-            .Load(source, office::Family::Spreadsheet)
-            .Save({}, host(windowsPath).string(), office::FileFormat::Excel97);
-        std::filesystem::remove(source);
+        servicetest::MakeWorkbook(host(windowsPath).string(), flatSource);
     }
     office::Document ReadBack(const std::string& windowsPath) {
         return office::DocumentService::Instance()
             .Load(host(windowsPath).string(), office::Family::Spreadsheet)
             .Loaded();
-    }
-    static const office::Story* CellOf(const office::Document& book, int sheet, int row,
-                                       int column) {
-        for (const auto& story : book.stories)
-            if (story.kind == office::StoryKind::Cell && story.container == sheet &&
-                story.row == row && story.column == column)
-                return &story;
-        return nullptr;
     }
 
     Variant excel_;

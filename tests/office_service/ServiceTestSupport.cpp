@@ -56,9 +56,10 @@ const char kNamespaces[] =
     R"(office:version="1.2" )";
 
 // The fonts the fixtures use.
-const char kFontFaces[] = R"(<style:font-face style:name=".VnTime" svg:font-family=".VnTime"/>)"
-                          R"(<style:font-face style:name=".VnArial" svg:font-family=".VnArial"/>)"
-                          R"(<style:font-face style:name="VNI-Times" svg:font-family="VNI-Times"/>)";
+const char kFontFaces[] =
+    R"(<style:font-face style:name=".VnTime" svg:font-family=".VnTime"/>)"
+    R"(<style:font-face style:name=".VnArial" svg:font-family=".VnArial"/>)"
+    R"(<style:font-face style:name="VNI-Times" svg:font-family="VNI-Times"/>)";
 
 std::string Flat(const std::string& mimeType, const std::string& automaticStyles,
                  const std::string& masterStyles, const std::string& body) {
@@ -113,6 +114,24 @@ std::string MakeFixture(const std::string& folder, const std::string& name,
     office::OfficeDocument document = Service().Load(sourcePath, family);
     document.Save({}, target, format);
     return target;
+}
+
+void MakeWorkbook(const std::string& hostPath, const std::string& flatSource) {
+    const std::string source = hostPath + ".fods";
+    std::filesystem::create_directories(std::filesystem::path(hostPath).parent_path());
+    WriteFile(source, flatSource);
+    office::DocumentService::Instance()
+        .Load(source, office::Family::Spreadsheet)
+        .Save({}, hostPath, office::FileFormat::Excel97);
+    std::filesystem::remove(source);
+}
+
+const office::Story* CellOf(const office::Document& book, int sheet, int row, int column) {
+    for (const auto& story : book.stories)
+        if (story.kind == office::StoryKind::Cell && story.container == sheet && story.row == row &&
+            story.column == column)
+            return &story;
+    return nullptr;
 }
 
 const office::Run* FindRun(const office::Document& document, std::u16string_view text) {

@@ -32,6 +32,14 @@ std::string MakeFixture(const std::string& folder, const std::string& name,
                         const std::string& source, const std::string& sourceExtension,
                         office::Family family, office::FileFormat format);
 
+// Has the program's own office (DocumentService::Instance(), which the stand-ins use)
+// store the flat spreadsheet source as an .xls at hostPath, creating its folder; the source is
+// written beside it and removed afterwards.
+void MakeWorkbook(const std::string& hostPath, const std::string& flatSource);
+
+// The cell story at sheet, row and column of a loaded workbook; nullptr when there is none.
+const office::Story* CellOf(const office::Document& book, int sheet, int row, int column);
+
 // The first run of the story whose text is text; nullptr when there is none.
 const office::Run* FindRun(const office::Document& document, std::u16string_view text);
 
