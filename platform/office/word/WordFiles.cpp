@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "office/service/DocumentService.h"
+#include "office/service/HeldDocument.h"
 #include "win/CodePage.h"
 #include "win/Files.h"
 #include "win/Paths.h"
@@ -17,12 +18,6 @@ extern char** environ;
 namespace office::word {
 
 namespace {
-
-std::string HostPathOf(const std::string& windowsPath) {
-    const auto host = win::ToHostPath(windowsPath);
-    if (!host) throw std::runtime_error("The path is not on a drive: " + windowsPath);
-    return host->string();
-}
 
 // The service's format of a Word format number; -1 (left off) keeps the current one.
 FileFormat FormatOf(int wordFormat, FileFormat current) {
@@ -41,48 +36,21 @@ FileFormat FormatOf(int wordFormat, FileFormat current) {
     }
 }
 
-// The document the office holds for one Word document: the file it is now (held against
-// writers and deletion while it is open, as Word holds its files) and the format it is
-// in (both become those of each SaveAs, as the document becomes that file).
-struct OfficeFile {
-    OfficeDocument office;
-    std::string path;  // Windows path
-    std::string host;
-    win::DenyWriteLock hold;
+// The document the office holds for one Word document, with the format it is in (which
+// becomes that of each SaveAs, as the document becomes that file).
+struct OfficeFile : HeldDocument {
     FileFormat format = FileFormat::AsLoaded;
 
     void Save(const Document& edited, const std::string& to, int wordFormat) {
         const FileFormat newFormat = FormatOf(wordFormat, format);
-        const std::string target = HostPathOf(to);
-        // Saving over its own file: the hold must not refuse it.
-        const bool own = target == host;
-        if (own) hold.release();
-        try {
-            CheckWritable(to);
-            office.Save(Diff(office.Loaded(), edited), target, newFormat);
-        } catch (const DocumentServiceError& error) {
-            if (own) hold = win::DenyWriteLock(path);
-            throw std::runtime_error("Word could not save " + to + ": " + error.what());
-        } catch (...) {
-            if (own) hold = win::DenyWriteLock(path);
-            throw;
-        }
-        path = to;
-        host = target;
-        hold = win::DenyWriteLock(path);
+        SaveAs(to, "Word", [&](const std::string& target) {
+            try {
+                office.Save(Diff(office.Loaded(), edited), target, newFormat);
+            } catch (const DocumentServiceError& error) {
+                throw std::runtime_error("Word could not save " + to + ": " + error.what());
+            }
+        });
         format = newFormat;
-    }
-
-    // A read-only file, or one another program holds, cannot be replaced.
-    static void CheckWritable(const std::string& path) {
-        if (!win::FileExists(path)) return;
-        if (win::GetFileAttributes(path) & win::FILE_ATTRIBUTE_READONLY)
-            throw std::runtime_error("Word cannot save " + path + ": the file is read-only.");
-        // Appending nothing is a write that changes nothing: the file layer refuses it
-        // exactly when it would refuse replacing the file.
-        if (!win::AppendToFile(path, ""))
-            throw std::runtime_error("Word cannot save " + path +
-                                     ": the file is in use by another program.");
     }
 };
 
@@ -94,7 +62,7 @@ OpenedDocument OpenWordFile(const std::u16string& widePath) {
     std::shared_ptr<OfficeFile> file;
     try {
         file = std::make_shared<OfficeFile>(
-            OfficeFile{DocumentService::Instance().Load(host, Family::Text), path, host, {}});
+            OfficeFile{{DocumentService::Instance().Load(host, Family::Text), path, host, {}}});
     } catch (const DocumentServiceError& error) {
         throw std::runtime_error("Word could not open " + path + ": " + error.what());
     }
