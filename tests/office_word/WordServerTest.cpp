@@ -316,6 +316,31 @@ TEST_F(WordServerTest, ExecuteRedefinesItsRangeAndWrapStopKeepsToTheRange) {
     EXPECT_EQ(ErrorOf([&] { whole.Get("Find").Call("Execute"); }), ole::E_NOTIMPL);
 }
 
+// A search reads the story as the last edit left it, whatever way the edit came.
+TEST_F(WordServerTest, SearchesSeeWhatEachKindOfEditWrote) {
+    const Variant document = Open(u"C:\\a.doc", TextDocument({Text(u"abc", u".VnTime"), Para()}));
+    const auto finds = [&](const char16_t* text) {
+        const Variant whole = document.Get("Range");
+        const Variant find = whole.Get("Find");
+        find.Call("ClearFormatting");
+        find.Put("Text", text);
+        return find.Call("Execute").ToBool();
+    };
+    ASSERT_FALSE(finds(u"X"));
+    const std::vector<std::pair<const char16_t*, std::function<void()>>> edits = {
+        {u"Xbc", [&] { document.Call("Range", 0, 1).Put("Text", u"X"); }},
+        {u"XYc", [&] { document.Get("Range").Get("Characters").Item(2).Put("Text", u"Y"); }},
+        {u"XYZ", [&] { ReplaceAll(document.Get("Range"), u".VnTime", u"Unicode", u"c", u"Z", 1); }},
+        {u"YZ", [&] { document.Call("Range", 0, 1).Call("Delete"); }},
+    };
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "edit " << i);
+        edits[i].second();
+        EXPECT_TRUE(finds(edits[i].first));
+    }
+    EXPECT_FALSE(finds(u"X"));
+}
+
 TEST_F(WordServerTest, ADuplicateIsARangeOfItsOwnThatFollowsEditsToo) {
     const Variant document = Open(u"C:\\a.doc", TextDocument({Text(u"abab", u".VnTime"), Para()}));
     const Variant whole = document.Get("Range");

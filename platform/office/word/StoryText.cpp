@@ -182,6 +182,11 @@ void ReplaceAll(Story& story, const std::vector<std::size_t>& starts, std::size_
             runStart += size;
             continue;
         }
+        if (drop == 0 && !hasMatch) {
+            runs.push_back(std::move(run));  // untouched: most runs of a story
+            runStart += size;
+            continue;
+        }
         std::size_t kept = std::min(drop, size);  // the units before it are gone
         drop -= kept;
         // Each part of the run has its settings; only its own units are copied.

@@ -105,6 +105,7 @@ void WordDocument::Adopt(Document stored) {
     for (Story& story : model_.stories)
         if (!stored.Find(story.id)) stored.stories.push_back(std::move(story));
     model_ = std::move(stored);
+    storyTexts_.clear();
     FormatMarks(model_);
     mainStory_ = WithFinalMark(model_);
 }
@@ -115,10 +116,20 @@ const Story& WordDocument::StoryOf(std::string_view id) const {
     return *story;
 }
 
+const std::u16string& WordDocument::TextOfStory(std::string_view id) const {
+    auto kept = storyTexts_.find(id);
+    if (kept == storyTexts_.end()) {
+        const Story& story = StoryOf(id);
+        kept = storyTexts_.emplace(std::string(id), TextOf(story, {0, StoryLength(story)})).first;
+    }
+    return kept->second;
+}
+
 Story& WordDocument::MutableStory(std::string_view id) {
     CatchUpWithSave();
     Story* story = model_.Find(id);
     if (!story) throw std::out_of_range("no story " + std::string(id));
+    if (auto kept = storyTexts_.find(id); kept != storyTexts_.end()) storyTexts_.erase(kept);
     return *story;
 }
 

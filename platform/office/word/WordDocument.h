@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ class WordDocument {
     const Document& Model() const { return model_; }
     // The story of the given id; std::out_of_range when there is none.
     const Story& StoryOf(std::string_view id) const;
+    // The whole text of the story of the given id, kept until the story changes: a
+    // conversion searches each story for many texts, and most searches change nothing.
+    const std::u16string& TextOfStory(std::string_view id) const;
     // The id of the main text story.
     const std::string& MainStory() const { return mainStory_; }
 
@@ -84,6 +88,7 @@ class WordDocument {
     std::string mainStory_;
     bool changed_ = false;
     std::vector<std::weak_ptr<Anchor>> anchors_;
+    mutable std::map<std::string, std::u16string, std::less<>> storyTexts_;
 };
 
 }  // namespace office::word

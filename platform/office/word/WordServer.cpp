@@ -186,8 +186,7 @@ bool Execute(WordDocument& document, Anchor& anchor, const Search& search) {
     const FindSettings& s = search.settings;
     if (s.text.empty()) return false;
     const std::string story = anchor.story;
-    const std::u16string text =
-        TextOf(document.StoryOf(story), {0, StoryLength(document.StoryOf(story))});
+    const std::u16string& text = document.TextOfStory(story);
     const bool fontCondition = s.format && !s.font.empty();
     std::vector<bool> inFont;  // made at the first match, if there is one
     // Wrap "continue" searches the whole story; "stop" and "ask" the range only.
