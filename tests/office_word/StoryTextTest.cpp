@@ -131,9 +131,25 @@ TEST(StoryTextTest, ReplaceAllInOnePassEqualsOneReplacementAfterAnother) {
         }
         EXPECT_EQ(Shape(bulk), Shape(stepwise));
     }
-    Story touchingTheEnd = story;
-    EXPECT_THROW(office::word::ReplaceAll(touchingTheEnd, {9}, 2, u"X", u""),
-                 std::invalid_argument);  // "b" and the paragraph end
+    // A refused replace-all leaves the story as it was, whatever it went through first;
+    // with a spare array too.
+    const std::vector<std::vector<std::size_t>> refused = {
+        {0, 9},   // "b" and the paragraph end, after a match in text
+        {9},      // the same alone
+        {3, 10},  // past the end of the story
+    };
+    std::vector<office::Run> spare;
+    for (const auto& starts : refused) {
+        Story kept = story;
+        EXPECT_THROW(office::word::ReplaceAll(kept, starts, 2, u"X", u"", &spare),
+                     std::invalid_argument);
+        EXPECT_EQ(Shape(kept), Shape(story));
+    }
+    // Matches of the spare array's call are made alike.
+    Story withSpare = story, without = story;
+    office::word::ReplaceAll(withSpare, {0, 3, 6, 8}, 2, u"X", u"Unicode", &spare);
+    office::word::ReplaceAll(without, {0, 3, 6, 8}, 2, u"X", u"Unicode");
+    EXPECT_EQ(Shape(withSpare), Shape(without));
 }
 
 }  // namespace

@@ -61,6 +61,25 @@ void Tidy(Story& story) {
     runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
 }
 
+// Refuses matches that reach a paragraph or cell end or past the story, before any run
+// is taken apart.
+void CheckMatchesLieInText(const Story& story, const std::vector<std::size_t>& starts,
+                           std::size_t length) {
+    std::size_t runStart = 0;
+    std::size_t next = 0;  // the first match that may reach the runs from here on
+    for (const Run& run : story.runs) {
+        const std::size_t runEnd = runStart + run.text.size();
+        if (run.kind != RunKind::Text) {
+            while (next < starts.size() && starts[next] + length <= runStart) ++next;
+            if (next < starts.size() && starts[next] < runEnd)
+                throw std::invalid_argument("a paragraph or cell end cannot be replaced");
+        }
+        runStart = runEnd;
+    }
+    if (!starts.empty() && starts.back() + length > runStart)
+        throw std::invalid_argument("a match reaches past the end of the story");
+}
+
 }  // namespace
 
 std::size_t StoryLength(const Story& story) {
@@ -165,9 +184,12 @@ void ReplaceParagraphs(Story& story, std::u16string_view text, char16_t lineBrea
 }
 
 void ReplaceAll(Story& story, const std::vector<std::size_t>& starts, std::size_t length,
-                std::u16string_view text, std::u16string_view font) {
+                std::u16string_view text, std::u16string_view font, std::vector<Run>* spare) {
     if (length == 0) throw std::invalid_argument("an empty text cannot be replaced");
-    std::vector<Run> runs;
+    CheckMatchesLieInText(story, starts, length);
+    std::vector<Run> own;
+    std::vector<Run>& runs = spare ? *spare : own;
+    runs.clear();
     runs.reserve(story.runs.size() + 2 * starts.size());
     std::size_t runStart = 0;
     std::size_t next = 0;  // the first match not yet made
@@ -175,14 +197,7 @@ void ReplaceAll(Story& story, const std::vector<std::size_t>& starts, std::size_
     for (Run& run : story.runs) {
         const std::size_t size = run.text.size();
         const bool hasMatch = next < starts.size() && starts[next] < runStart + size;
-        if (run.kind != RunKind::Text) {
-            if (drop > 0 || hasMatch)
-                throw std::invalid_argument("a paragraph or cell end cannot be replaced");
-            runs.push_back(std::move(run));
-            runStart += size;
-            continue;
-        }
-        if (drop == 0 && !hasMatch) {
+        if (run.kind != RunKind::Text || (drop == 0 && !hasMatch)) {
             runs.push_back(std::move(run));  // untouched: most runs of a story
             runStart += size;
             continue;
@@ -209,9 +224,8 @@ void ReplaceAll(Story& story, const std::vector<std::size_t>& starts, std::size_
         piece(kept, size);
         runStart += size;
     }
-    if (drop > 0 || next < starts.size())
-        throw std::invalid_argument("a match reaches past the end of the story");
-    story.runs = std::move(runs);
+    std::swap(story.runs, runs);
+    runs.clear();
     Tidy(story);
 }
 

@@ -49,9 +49,12 @@ void ReplaceText(Story& story, Span span, std::u16string_view text);
 // Replaces length units at each of starts (ascending, not overlapping) by text, all in
 // one pass over the story: each replacement is what ReplaceText would make of it, with
 // its font name then set to font unless font is empty. A replace-all of thousands of
-// matches costs one walk over the runs, not one per match.
+// matches costs one walk over the runs, not one per match. The new runs are made in spare
+// when given, which then holds the old ones: a caller that keeps it for its next
+// replace-all spares the system a fresh array of all the story's runs each time.
 void ReplaceAll(Story& story, const std::vector<std::size_t>& starts, std::size_t length,
-                std::u16string_view text, std::u16string_view font);
+                std::u16string_view text, std::u16string_view font,
+                std::vector<Run>* spare = nullptr);
 
 // Writes text over the whole story paragraph by paragraph, so each paragraph keeps its
 // end: the lines of text, cut at lineBreak, go one to each paragraph (last to first, so

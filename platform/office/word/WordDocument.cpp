@@ -157,7 +157,7 @@ void WordDocument::ReplaceAll(std::string_view story, const std::vector<std::siz
                               std::size_t length, std::u16string_view text,
                               std::u16string_view font) {
     if (starts.empty()) return;
-    word::ReplaceAll(MutableStory(story), starts, length, text, font);
+    word::ReplaceAll(MutableStory(story), starts, length, text, font, &spareRuns_);
     changed_ = true;
     long long shift = 0;
     for (const std::size_t start : starts) {

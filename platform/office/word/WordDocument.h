@@ -89,6 +89,7 @@ class WordDocument {
     bool changed_ = false;
     std::vector<std::weak_ptr<Anchor>> anchors_;
     mutable std::map<std::string, std::u16string, std::less<>> storyTexts_;
+    std::vector<Run> spareRuns_;  // see word::ReplaceAll
 };
 
 }  // namespace office::word
