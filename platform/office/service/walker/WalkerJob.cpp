@@ -127,11 +127,14 @@ void WritePieces(const Reference<css::text::XText>& text,
     } else if (FollowsEdits(cursor)) {
         const Reference<css::text::XTextRange> oldStart = cursor->getStart();
         cursor->collapseToEnd();
-        cursor->setString(ToOU(all));  // leaves the new text selected
-        const Reference<css::text::XTextCursor> added =
-            text->createTextCursorByRange(Reference<css::text::XTextRange>(cursor, UNO_QUERY));
-        cursor->collapseToStart();
-        cursor->gotoRange(oldStart, true);
+        // A range taken at the run's end stays before text inserted there, while the
+        // cursor moves behind it: between them lies the new text.
+        const Reference<css::text::XTextRange> oldEnd = cursor->getStart();
+        text->insertString(Reference<css::text::XTextRange>(cursor, UNO_QUERY), ToOU(all), false);
+        const Reference<css::text::XTextCursor> added = text->createTextCursorByRange(oldEnd);
+        added->gotoRange(cursor->getEnd(), true);
+        cursor->gotoRange(oldStart, false);
+        cursor->gotoRange(oldEnd, true);
         cursor->setString(OUString());
         if (pieces.size() == 1) {
             WriteFormat(Reference<css::beans::XPropertySet>(added, UNO_QUERY), pieces[0].format,
