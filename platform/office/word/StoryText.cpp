@@ -190,7 +190,10 @@ void ReplaceAll(Story& story, const std::vector<std::size_t>& starts, std::size_
     std::vector<Run> own;
     std::vector<Run>& runs = spare ? *spare : own;
     runs.clear();
-    runs.reserve(story.runs.size() + 2 * starts.size());
+    // Grown by half again, not to the size asked: the story gains runs with each
+    // replace-all of a conversion, and an array made anew each time costs more than its runs.
+    const std::size_t needed = story.runs.size() + 2 * starts.size();
+    if (runs.capacity() < needed) runs.reserve(needed + needed / 2);
     std::size_t runStart = 0;
     std::size_t next = 0;  // the first match not yet made
     std::size_t drop = 0;  // units of a match that reach into the runs after its first

@@ -105,7 +105,7 @@ void WordDocument::Adopt(Document stored) {
     for (Story& story : model_.stories)
         if (!stored.Find(story.id)) stored.stories.push_back(std::move(story));
     model_ = std::move(stored);
-    storyTexts_.clear();
+    for (auto& [id, kept] : storyTexts_) kept.current = false;
     FormatMarks(model_);
     mainStory_ = WithFinalMark(model_);
 }
@@ -116,20 +116,35 @@ const Story& WordDocument::StoryOf(std::string_view id) const {
     return *story;
 }
 
-const std::u16string& WordDocument::TextOfStory(std::string_view id) const {
+const WordDocument::StoryText& WordDocument::TextKept(std::string_view id) const {
     auto kept = storyTexts_.find(id);
-    if (kept == storyTexts_.end()) {
-        const Story& story = StoryOf(id);
-        kept = storyTexts_.emplace(std::string(id), TextOf(story, {0, StoryLength(story)})).first;
+    if (kept == storyTexts_.end()) kept = storyTexts_.emplace(std::string(id), StoryText{}).first;
+    StoryText& made = kept->second;
+    if (!made.current) {
+        made.text.clear();
+        for (const Run& run : StoryOf(id).runs) made.text += run.text;
+        made.hasUnit.assign(0x10000, false);
+        for (const char16_t unit : made.text) made.hasUnit[unit] = true;
+        made.current = true;
     }
-    return kept->second;
+    return made;
+}
+
+const std::u16string& WordDocument::TextOfStory(std::string_view id) const {
+    return TextKept(id).text;
+}
+
+bool WordDocument::StoryHasUnits(std::string_view id, std::u16string_view units) const {
+    const StoryText& kept = TextKept(id);
+    return std::all_of(units.begin(), units.end(),
+                       [&](char16_t unit) { return kept.hasUnit[unit]; });
 }
 
 Story& WordDocument::MutableStory(std::string_view id) {
     CatchUpWithSave();
     Story* story = model_.Find(id);
     if (!story) throw std::out_of_range("no story " + std::string(id));
-    if (auto kept = storyTexts_.find(id); kept != storyTexts_.end()) storyTexts_.erase(kept);
+    if (auto kept = storyTexts_.find(id); kept != storyTexts_.end()) kept->second.current = false;
     return *story;
 }
 

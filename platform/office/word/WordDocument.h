@@ -51,6 +51,9 @@ class WordDocument {
     // The whole text of the story of the given id, kept until the story changes: a
     // conversion searches each story for many texts, and most searches change nothing.
     const std::u16string& TextOfStory(std::string_view id) const;
+    // Whether each of units occurs somewhere in the story: a search for a text with a
+    // unit the story lacks finds nothing, without reading the story.
+    bool StoryHasUnits(std::string_view id, std::u16string_view units) const;
     // The id of the main text story.
     const std::string& MainStory() const { return mainStory_; }
 
@@ -88,7 +91,15 @@ class WordDocument {
     std::string mainStory_;
     bool changed_ = false;
     std::vector<std::weak_ptr<Anchor>> anchors_;
-    mutable std::map<std::string, std::u16string, std::less<>> storyTexts_;
+    // Made again in place when its story changed, so a conversion's many edits and
+    // searches do not each ask for the memory of a whole story.
+    struct StoryText {
+        std::u16string text;
+        std::vector<bool> hasUnit;  // by unit value
+        bool current = false;
+    };
+    const StoryText& TextKept(std::string_view id) const;
+    mutable std::map<std::string, StoryText, std::less<>> storyTexts_;
     std::vector<Run> spareRuns_;  // see word::ReplaceAll
 };
 

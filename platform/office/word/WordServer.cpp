@@ -186,6 +186,7 @@ bool Execute(WordDocument& document, Anchor& anchor, const Search& search) {
     const FindSettings& s = search.settings;
     if (s.text.empty()) return false;
     const std::string story = anchor.story;
+    if (s.matchCase && !document.StoryHasUnits(story, s.text)) return false;
     const std::u16string& text = document.TextOfStory(story);
     const bool fontCondition = s.format && !s.font.empty();
     std::vector<bool> inFont;  // made at the first match, if there is one
