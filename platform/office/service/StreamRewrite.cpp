@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "ole/storage/CompoundFile.h"
@@ -36,7 +36,11 @@ void CopyTree(const ole::CompoundFile& file, const std::string& path,
 std::string ReadWholeFile(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + hostPath);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    // In one read: a character at a time costs more than the rest of a save's rewrite.
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) throw std::runtime_error("cannot read " + hostPath);
+    return std::move(bytes).str();
 }
 
 void ReplaceStreams(const std::string& hostPath,
