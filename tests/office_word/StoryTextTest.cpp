@@ -131,19 +131,24 @@ TEST(StoryTextTest, ReplaceAllInOnePassEqualsOneReplacementAfterAnother) {
         }
         EXPECT_EQ(Shape(bulk), Shape(stepwise));
     }
-    // A refused replace-all leaves the story as it was, whatever it went through first;
-    // with a spare array too.
+    // A refused replace-all leaves the story as it was, whatever it went through first
+    // (a paragraph end, a match in text); with a spare array too.
+    const Story twoParagraphs = StoryOf(
+        {Text(u"ab", u".VnTime", "r1"), Para(u".VnTime"), Text(u"cd", u".VnTime", "r2"), Para()});
     const std::vector<std::vector<std::size_t>> refused = {
-        {0, 9},   // "b" and the paragraph end, after a match in text
-        {9},      // the same alone
-        {3, 10},  // past the end of the story
+        {0, 4},  // "d" and the second paragraph's end, after a match and the first end
+        {4},     // the same alone
+        {1, 5},  // past the end of the story
     };
     std::vector<office::Run> spare;
     for (const auto& starts : refused) {
-        Story kept = story;
-        EXPECT_THROW(office::word::ReplaceAll(kept, starts, 2, u"X", u"", &spare),
-                     std::invalid_argument);
-        EXPECT_EQ(Shape(kept), Shape(story));
+        for (std::vector<office::Run>* array :
+             {&spare, static_cast<std::vector<office::Run>*>(nullptr)}) {
+            Story kept = twoParagraphs;
+            EXPECT_THROW(office::word::ReplaceAll(kept, starts, 2, u"X", u"", array),
+                         std::invalid_argument);
+            EXPECT_EQ(Shape(kept), Shape(twoParagraphs));
+        }
     }
     // Matches of the spare array's call are made alike.
     Story withSpare = story, without = story;
