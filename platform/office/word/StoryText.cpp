@@ -80,6 +80,22 @@ void CheckMatchesLieInText(const Story& story, const std::vector<std::size_t>& s
         throw std::invalid_argument("a match reaches past the end of the story");
 }
 
+// The text before each paragraph or cell end, its end left out, then the text after the
+// last end (empty when the story ends in one).
+std::vector<Span> TextsBetweenEnds(const Story& story) {
+    std::vector<Span> texts;
+    std::size_t start = 0, pos = 0;
+    for (const Run& run : story.runs) {
+        if (run.kind != RunKind::Text) {
+            texts.push_back({start, pos});
+            start = pos + run.text.size();
+        }
+        pos += run.text.size();
+    }
+    texts.push_back({start, pos});
+    return texts;
+}
+
 }  // namespace
 
 std::size_t StoryLength(const Story& story) {
@@ -160,16 +176,8 @@ void ReplaceText(Story& story, Span span, std::u16string_view text) {
 }
 
 void ReplaceParagraphs(Story& story, std::u16string_view text, char16_t lineBreak) {
-    std::vector<Span> paragraphs;  // the text of each paragraph, without its end
-    std::size_t pos = 0, start = 0;
-    for (const Run& run : story.runs) {
-        if (run.kind != RunKind::Text) {
-            paragraphs.push_back({start, pos});
-            start = pos + run.text.size();
-        }
-        pos += run.text.size();
-    }
-    paragraphs.push_back({start, pos});
+    // Every paragraph gets a line, so also the empty text after a story's last end.
+    const std::vector<Span> paragraphs = TextsBetweenEnds(story);
 
     std::vector<std::u16string_view> lines;
     for (std::size_t from = 0;;) {
@@ -262,16 +270,8 @@ std::vector<Span> Characters(const Story& story, Span span) {
 }
 
 std::vector<Span> Paragraphs(const Story& story) {
-    std::vector<Span> paragraphs;
-    std::size_t start = 0, pos = 0;
-    for (const Run& run : story.runs) {
-        if (run.kind != RunKind::Text) {
-            paragraphs.push_back({start, pos});
-            start = pos + run.text.size();
-        }
-        pos += run.text.size();
-    }
-    if (start < pos) paragraphs.push_back({start, pos});
+    std::vector<Span> paragraphs = TextsBetweenEnds(story);
+    if (paragraphs.back().Length() == 0) paragraphs.pop_back();  // nothing after the last end
     return paragraphs;
 }
 
