@@ -10,8 +10,8 @@
 #include <iterator>
 
 #include "ServiceTestSupport.h"
+#include "office/service/StreamRewrite.h"
 #include "ole/storage/CompoundFile.h"
-#include "ole/storage/CompoundFileWriter.h"
 
 namespace wordfiles {
 
@@ -67,39 +67,15 @@ std::map<std::string, std::string> Exported(const std::vector<std::string>& host
     return texts;
 }
 
-namespace {
-
-std::string Narrow(const std::u16string& name) {
-    return std::string(name.begin(), name.end());
-}
-
-void CopyStorage(const ole::CompoundFile& from, const std::string& path,
-                 ole::CompoundFileWriter& to) {
-    for (const ole::StorageItem& item : from.List(path)) {
-        const std::string child = path.empty() ? Narrow(item.name) : path + "/" + Narrow(item.name);
-        if (item.isStorage) {
-            to.AddStorage(child);
-            CopyStorage(from, child, to);
-        } else {
-            to.AddStream(child, *from.ReadStream(child));
-        }
-    }
-}
-
-}  // namespace
-
 std::string PasswordProtected(const std::string& hostPath) {
-    const ole::CompoundFile original(servicetest::ReadFile(hostPath));
-    ole::CompoundFileWriter writer;
-    CopyStorage(original, "", writer);
-    std::string fib = *original.ReadStream("WordDocument");
+    const std::string bytes = servicetest::ReadFile(hostPath);
+    std::string fib = *ole::CompoundFile(bytes).ReadStream("WordDocument");
     // The header's flags: fEncrypted (bit 8) and fObfuscated (bit 15), the XOR method
     // of Word 97; lKey, the password's verifier, follows the flags at offset 0x0E.
     fib[0x0B] = static_cast<char>(static_cast<unsigned char>(fib[0x0B]) | 0x81);
     fib[0x0E] = 0x34;
     fib[0x0F] = 0x12;
-    writer.AddStream("WordDocument", std::move(fib));
-    return writer.Build();
+    return office::WithStreamsReplaced(bytes, {{"WordDocument", std::move(fib)}});
 }
 
 }  // namespace wordfiles

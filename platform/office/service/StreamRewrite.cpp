@@ -43,15 +43,20 @@ std::string ReadWholeFile(const std::string& hostPath) {
     return std::move(bytes).str();
 }
 
-void ReplaceStreams(const std::string& hostPath,
-                    const std::vector<std::pair<std::string, std::string>>& streams) {
-    ole::CompoundFile file(ReadWholeFile(hostPath));
+std::string WithStreamsReplaced(const std::string& compoundFile,
+                                const std::vector<std::pair<std::string, std::string>>& streams) {
+    ole::CompoundFile file(compoundFile);
     ole::CompoundFileWriter writer;
     const ole::StorageItem root = file.Root();
     writer.SetStorageIdentity("", root.classId, root.created, root.modified);
     CopyTree(file, "", writer);
     for (const auto& [path, data] : streams) writer.AddStream(path, data);
-    std::string bytes = writer.Build();
+    return writer.Build();
+}
+
+void ReplaceStreams(const std::string& hostPath,
+                    const std::vector<std::pair<std::string, std::string>>& streams) {
+    const std::string bytes = WithStreamsReplaced(ReadWholeFile(hostPath), streams);
     std::string temporary = hostPath + ".rewrite";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

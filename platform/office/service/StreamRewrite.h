@@ -11,6 +11,11 @@ namespace office {
 
 std::string ReadWholeFile(const std::string& hostPath);
 
+// The compound file rebuilt with the streams, by path, replaced (or added).
+// Throws ole::StorageError for bytes that are no compound file.
+std::string WithStreamsReplaced(const std::string& compoundFile,
+                                const std::vector<std::pair<std::string, std::string>>& streams);
+
 // Replaces (or adds) the streams, by path, of the compound file at hostPath.
 // Throws ole::StorageError for a file that is no compound file, std::runtime_error when
 // the new file cannot be written.
