@@ -82,6 +82,11 @@ std::uint8_t DetectFileEncoding(const std::string& path) {
     return kEncodingOther;
 }
 
+bool IsOtherUtf16(std::string_view bytes) {
+    if (bytes.starts_with("\xFE\xFF")) return true;
+    return bytes.find('\0') != std::string_view::npos;
+}
+
 void ReportFileResult(std::int32_t index, bool converted) {
     try {
         win::SendMessage(MainWindow, WM_FILE_RESULT, static_cast<win::WPARAM>(index),

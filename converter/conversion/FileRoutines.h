@@ -37,6 +37,12 @@ constexpr std::uint8_t kEncodingOther = 2;
 // read error after the file was opened throws std::runtime_error.
 std::uint8_t DetectFileEncoding(const std::string& path);
 
+// Whether the bytes of a file that DetectFileEncoding did not take for UTF-16LE
+// are UTF-16 all the same: big-endian after its mark FE FF, or either byte order
+// without a mark. Any NUL byte gives it away: 8-bit and UTF-8 text hold none,
+// while UTF-16 holds one in every unit of the ASCII range.
+bool IsOtherUtf16(std::string_view bytes);
+
 // Tells MainWindow, and waits until it has handled it, that the file of this
 // index among SelectedFiles was converted or not (WM_FILE_RESULT). Errors of the
 // sending are ignored.

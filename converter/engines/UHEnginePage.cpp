@@ -250,6 +250,13 @@ bool ReadHtmlFile(const std::string& path) {
         }
         auto bytes = win::ReadWholeFile(path);
         if (!bytes) return false;
+        // UTF-16 without the little-endian mark is carried over unchanged as well:
+        // lines cut as 8-bit text would break its units apart.
+        if (IsOtherUtf16(*bytes)) {
+            HtmlEncoding = HtmlUtf16;
+            SendHtmlProgress(2);
+            return true;
+        }
         // A page saved as UTF-8 without a signature is still UTF-8.
         if (HtmlEncoding == HtmlAnsi && LooksLikeUtf8Page(*bytes)) HtmlEncoding = HtmlUtf8;
         HtmlLines.Adopt(std::move(*bytes));

@@ -248,6 +248,34 @@ TEST_F(HtmlEngineTest, Utf16PageIsCopiedByteForByte) {
     EXPECT_EQ(readFile("C:\\u.htm"), page);
 }
 
+// The page in UTF-16 of either byte order, with or without its mark: splitting
+// it into lines would put 8-bit line ends between the halves of its units.
+TEST_F(HtmlEngineTest, Utf16PagesOfEveryByteOrderAreCopiedByteForByte) {
+    const std::u16string text =
+        u"<html>\r\n<p><font face=\".VnTime\">Ti\u1EBFng Vi\u1EC7t</font></p>\r\n";
+    const auto encode = [&text](bool bigEndian, const char* mark) {
+        std::string bytes = mark;
+        for (char16_t unit : text) {
+            const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+            bytes += bigEndian ? high : low;
+            bytes += bigEndian ? low : high;
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string page;
+    } cases[] = {
+        {"big-endian with mark", encode(true, "\xFE\xFF")},
+        {"big-endian without mark", encode(true, "")},
+        {"little-endian without mark", encode(false, "")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ConvertHtmlFile(backupFile("u.htm", c.page))) << c.name;
+        EXPECT_EQ(readFile("C:\\u.htm"), c.page) << c.name;
+    }
+}
+
 struct PageCase {
     const char* name;
     std::vector<ConversionOption> set, cleared;
