@@ -190,6 +190,7 @@ bool WriteConvertedText() {
             RawText, TextEncoding == TextUtf8 ? win::utf8::kDocumentUtf8 : win::utf8::kStrictUtf8);
         // Unicode letters read as legacy codes would come out garbled.
         if (look.valid && look.vietnamese) return false;
+        if (IsOtherUtf16(RawText)) return false;
         ForceDeleteFile(TargetPath);
         const bool asUtf8 = TextEncoding == TextUtf8 && look.valid && look.visible;
         TargetWriter writer(TargetPath);

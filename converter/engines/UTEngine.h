@@ -3,7 +3,8 @@
 //
 // The file is read whole, taken as UTF-8 or as 8-bit text, converted from the
 // run's source table (SourceKind, 0..5 only) and written. A file that already
-// holds Vietnamese in Unicode is refused: its letters are no legacy codes. Errors never leave
+// holds Vietnamese in Unicode, or is UTF-16 of any byte order, is refused: its
+// letters are no legacy codes. Errors never leave
 // the engine: every failure is a false result, and a target the engine began
 // to write is removed again.
 #pragma once

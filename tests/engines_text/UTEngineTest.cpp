@@ -44,6 +44,12 @@ const TextCase kTextCases[] = {
      "AB",
      Bytes({0xFF, 0xFE, 0xF9, 0, 'A', 0, 'B', 0})},
     {"Utf16Refused", kKindTcvn3, true, Bytes({0xFF, 0xFE, 'A', 0}), std::nullopt},
+    // UTF-16 that DetectFileEncoding does not see: read as bytes it would come
+    // out garbled, with a NUL after every letter.
+    {"Utf16BigEndianRefused", kKindTcvn3, true, Bytes({0xFE, 0xFF, 0, 'V', 0x1E, 0xC7}),
+     std::nullopt},
+    {"Utf16WithoutMarkRefused", kKindTcvn3, true, Bytes({'V', 0, 'i', 0, 0xC7, 0x1E, 't', 0}),
+     std::nullopt},
     {"OneByte", kKindTcvn3, true, "\xB8", Bytes({0xFF, 0xFE, 0xE1, 0})},
     {"TwoBytesAreText", kKindTcvn3, true, "\xFF\xFE", Bytes({0xFF, 0xFE, 0xFF, 0, 0xF5, 0x1E})},
     {"VniPair", kKindVni, true, "a\xF9", Bytes({0xFF, 0xFE, 0xE1, 0})},
