@@ -104,8 +104,8 @@ void ConvertRawTextInto(TargetWriter& writer, bool asUtf8) {
         writer.writeUnits(converted);
         start = end;
     }
-    // An empty file becomes the mark alone.
-    if (first) writer.writeMark();
+    // An empty file stays empty: the mark alone is two bytes that a later run
+    // would take for 8-bit text.
 }
 
 // What reading the bytes as UTF-8 finds.

@@ -61,7 +61,9 @@ const TextCase kTextCases[] = {
     // A four-byte sequence is valid UTF-8 and stays one character.
     {"Utf8FourByteSequence", kKindTcvn3, true, "\xEF\xBB\xBFVi\xC3\x96t\xF0\x9F\x98\x80",
      kVietUtf16 + Bytes({0x3D, 0xD8, 0x00, 0xDE})},
-    {"EmptyFileIsTheMarkAlone", kKindTcvn3, true, "", Bytes({0xFF, 0xFE})},
+    // An empty file stays empty: the mark alone would be read by a second run as
+    // two 8-bit letters (see TwoBytesAreText) and "converted" into them.
+    {"EmptyFileStaysEmpty", kKindTcvn3, true, "", ""},
     // Vietnamese already in Unicode ("Có Việt", "Vie" with combining marks) is no
     // legacy text: refused, whether the file says UTF-8, is only valid UTF-8, or
     // is read as UTF-8 with detection off.
