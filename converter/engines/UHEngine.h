@@ -176,7 +176,8 @@ void ClearFontClasses();
 // the font of the style-sheet rule it uses. Empty for closing tags.
 std::string GetTagFontName(std::uint8_t kind, std::uint8_t direction, std::string_view line);
 // The value of the first occurrence of name in the line, after separator.
-// A quoted value ends at its quote, an unquoted one at a blank; either ends
+// A quoted value ends at its quote, an unquoted one at a blank or a single
+// quote (that of the attribute around it); either ends
 // at a double quote, ";", ">", "}" or ",", so of a font list only the first
 // name counts. Of a value holding "/" or "\" only the part after the last
 // one counts.

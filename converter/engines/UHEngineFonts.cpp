@@ -309,12 +309,13 @@ std::string GetAttributeValue(std::string_view line, std::string_view name, char
     if (pos < line.size() && (line[pos] == '"' || line[pos] == '\'')) closing = line[pos++];
     // A value names one font: a comma ends it, quoted or not, so that the
     // first name of a list is taken without the rest. An unquoted value ends
-    // at a blank; "}" ends a value written inside a one-line rule.
+    // at a blank, or at the quote of a single-quoted attribute around it; "}"
+    // ends a value written inside a one-line rule.
     std::size_t end = pos;
     while (end < line.size()) {
         const char c = line[end];
         if (c == '"' || c == ';' || c == '>' || c == '}' || c == ',' || c == closing) break;
-        if (closing == ' ' && c == '\t') break;
+        if (closing == ' ' && (c == '\t' || c == '\'')) break;
         ++end;
     }
     std::string_view value = TrimHtml(line.substr(pos, end - pos));

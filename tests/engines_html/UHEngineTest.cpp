@@ -370,6 +370,13 @@ const PageCase kPageCases[] = {
      {},
      "<font face=\".VnTimeH, Arial\">c\xE9ng</font>",
      {"<font face=\"Times New Roman, Arial\">", "C&#7896;NG", "</font>"}},
+    // As a word processor writes a font name of one word: the element's text
+    // and its font change together.
+    {"UnquotedFamilyAtTheEndOfASingleQuotedStyle",
+     {},
+     {},
+     "<td style='font-family:VNI-Times'>a\xF9</td>",
+     {"<td style='font-family:Times New Roman'>", "&#225;", "</td>"}},
     {"LineBreakInCapitalsIsNoVoidTag",
      {},
      {},
@@ -461,6 +468,8 @@ TEST(GetAttributeValue, ReadsTheFirstOccurrence) {
         {"<span style=\"font-family: .VnTime; color:red\">", "font-family", ':', ".VnTime"},
         {"<span style='font-family:\"\\.VnTime\"'>", "font-family", ':', ".VnTime"},
         {"p {font-family:.VnTime}", "font-family", ':', ".VnTime"},
+        // An unquoted family ends with the single-quoted attribute around it.
+        {"<td style='width:1in;font-family:.VnTime'>", "font-family", ':', ".VnTime"},
         {"<span style=\"mso-font-family:.VnTime\">", "font-family", ':', ""},
         {"<font face>", "face", '=', ""},
         {"<font face=", "face", '=', ""},
