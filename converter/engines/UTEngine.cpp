@@ -111,14 +111,16 @@ void ConvertRawTextInto(TargetWriter& writer, bool asUtf8) {
 // What reading the bytes as UTF-8 finds.
 struct Utf8Look {
     bool valid = false;
-    bool visible = false;     // some unit above the blank
-    bool vietnamese = false;  // some letter or mark already in Unicode
+    bool visible = false;      // some unit above the blank
+    bool beyondAscii = false;  // some unit above U+007F: a multi-byte sequence
+    bool vietnamese = false;   // some letter or mark already in Unicode
 };
 
 Utf8Look LookAsUtf8(std::string_view bytes, win::utf8::Policy policy) {
     Utf8Look look;
     look.valid = win::utf8::ForEachUnit(bytes, policy, [&look](char16_t unit) {
         look.visible = look.visible || unit > u' ';
+        look.beyondAscii = look.beyondAscii || unit > 0x7F;
         look.vietnamese = look.vietnamese || IsVietnameseUnicode(unit);
     });
     return look;
@@ -185,14 +187,17 @@ bool WriteConvertedText() {
     try {
         TargetPath = MakeTargetPath(CurrentPath, true);
         // Text taken as 8-bit is also looked at as UTF-8, strictly: a file saved
-        // as UTF-8 without a signature is 8-bit text by its first bytes.
+        // as UTF-8 without a signature is 8-bit text by its first bytes. Legacy
+        // text with letters beyond ASCII is practically never valid UTF-8, so
+        // strictly valid sequences mean an editor stored the codes as letters.
         const Utf8Look look = LookAsUtf8(
             RawText, TextEncoding == TextUtf8 ? win::utf8::kDocumentUtf8 : win::utf8::kStrictUtf8);
         // Unicode letters read as legacy codes would come out garbled.
         if (look.valid && look.vietnamese) return false;
         if (IsOtherUtf16(RawText)) return false;
         ForceDeleteFile(TargetPath);
-        const bool asUtf8 = TextEncoding == TextUtf8 && look.valid && look.visible;
+        const bool asUtf8 =
+            look.valid && look.visible && (TextEncoding == TextUtf8 || look.beyondAscii);
         TargetWriter writer(TargetPath);
         ConvertRawTextInto(writer, asUtf8);
         writer.commit();

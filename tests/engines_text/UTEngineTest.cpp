@@ -36,6 +36,9 @@ std::string Bytes(std::initializer_list<unsigned char> bytes) {
 const TextCase kTextCases[] = {
     {"Tcvn3", kKindTcvn3, true, "Vi\xD6t", kVietUtf16},
     {"Utf8WithSignatureGetsOneMark", kKindTcvn3, true, "\xEF\xBB\xBFVi\xC3\x96t", kVietUtf16},
+    // As an editor saves legacy text in UTF-8 by default: no signature, the code
+    // bytes stored as Latin-1 letters.
+    {"Utf8WithoutSignature", kKindTcvn3, true, "Vi\xC3\x96t", kVietUtf16},
     {"Utf8WithoutSignatureWhenDetectionIsOff", kKindTcvn3, false, "Vi\xC3\x96t", kVietUtf16},
     {"Tcvn3WhenDetectionIsOff", kKindTcvn3, false, "Vi\xD6t", kVietUtf16},
     // EF alone says UTF-8, but the bytes are not: all of them are 8-bit text.
