@@ -538,7 +538,8 @@ void ConversionRun::CopyBack() {
         const bool someoneElses = !file.reached && win::FileExists(target);
         const bool savedDespiteFailure = SavesDespiteFailure(file.kind) && win::FileExists(target);
         // Any other failed engine may have left a partial result: the original wins.
-        if (!someoneElses && !savedDespiteFailure && !PutBackOriginal(file.backupPath, target)) {
+        const bool putBack = !someoneElses && !savedDespiteFailure;
+        if (putBack && !PutBackOriginal(file.backupPath, target)) {
             everyFileFinished = false;
             problems_.AddWithCause("the original of " + target +
                                        " could not be put back; it lies at " + file.backupPath,
@@ -547,6 +548,9 @@ void ConversionRun::CopyBack() {
                                    win::GetLastError());
             continue;
         }
+        // The move into the backup tree cleared them; the original gets them back.
+        if (putBack && file.attributes != win::INVALID_FILE_ATTRIBUTES)
+            (void)win::SetFileAttributes(target, file.attributes);
         journal_->Finished(file.originalPath);
     }
     // A journal left behind brings the stranded originals back at the next start.

@@ -307,6 +307,39 @@ TEST_F(RunTest, EngineFailuresAreTheFilesErrors) {
     EXPECT_EQ(host.events.back(), "show wizard");
 }
 
+// A file that failed is put back as it was before its move into the backup tree,
+// attributes included, whether its engine left nothing or a partial result.
+TEST_F(RunTest, AFailedFileComesBackWithItsAttributes) {
+    const struct {
+        const char* path;
+        std::string content;
+        std::uint32_t attributes;
+    } files[] = {
+        {"C:\\docs\\wide.txt", kUtf16Text,
+         win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_HIDDEN},
+        {"C:\\docs\\partial.txt", kTcvn3Text, win::FILE_ATTRIBUTE_READONLY},
+    };
+    for (const auto& file : files) {
+        writeFile(file.path, file.content);
+        ASSERT_TRUE(win::SetFileAttributes(file.path, file.attributes)) << file.path;
+    }
+    Select({"c:\\docs\\wide.txt", "c:\\docs\\partial.txt"});
+    EngineTable engines = DefaultEngines();
+    engines[5] = [](const std::string& path) {
+        if (win::ExtractFileName(path) != "partial.txt") return ConvertTextFile(path);
+        EXPECT_TRUE(win::WriteWholeFile("c:\\docs\\partial.txt", "half"));
+        return false;
+    };
+
+    RunConversion(host, engines);
+
+    EXPECT_EQ(host.errorCount, 2);
+    for (const auto& file : files) {
+        EXPECT_EQ(readFile(file.path), file.content) << file.path;
+        EXPECT_EQ(win::GetFileAttributes(file.path), file.attributes) << file.path;
+    }
+}
+
 TEST_F(RunTest, OfficeSaveOfAComplexFileStaysDespiteItsError) {
     // Word (also for Rich Text) and Excel save a document whose stages failed
     // when option 5 asks them to keep going; PowerPoint never saves a failure on
