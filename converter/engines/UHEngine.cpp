@@ -104,14 +104,21 @@ void WalkHtmlLines() {
     PageLines& lines = HtmlLines;
     // An entry for every line at once: entries are only read for lines walked.
     LineDone.assign(lines.size(), false);
-    bool inScript = false;
+    bool inScript = false, inStyle = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // The line as it stands; read again after each change of it.
         std::string_view line = lines[i];
         if (TrimHtml(line).empty()) continue;
-        // Script text is neither classified nor joined, up to "</script".
-        if (inScript && !BeginsWithLower(line, "</script")) continue;
+        // Script text is neither classified nor joined, up to "</script", and
+        // neither it nor a style sheet is text of the page: done, so that no
+        // enclosing legacy-font element converts (or capitalises) code.
+        if ((inScript && !BeginsWithLower(line, "</script")) ||
+            (inStyle && !BeginsWithLower(line, "</style"))) {
+            LineDone[i] = true;
+            continue;
+        }
         inScript = false;
+        inStyle = false;
         for (;;) {
             bool isTag = false;
             if (IsTagLine(line, isTag)) {
@@ -136,6 +143,7 @@ void WalkHtmlLines() {
             lines.Set(i, std::move(joined));
             line = lines[i];
         }
+        if (LineDone[i] && BeginsWithLower(line, "<style")) inStyle = true;
     }
 }
 

@@ -377,6 +377,15 @@ const PageCase kPageCases[] = {
      {},
      "<td style='font-family:VNI-Times'>a\xF9</td>",
      {"<td style='font-family:Times New Roman'>", "&#225;", "</td>"}},
+    // Code is no text of the page: an enclosing legacy element, here one of an
+    // upper-case font, leaves script and style sheet as written.
+    {"ScriptAndStyleInsideALegacyElementStayAsWritten",
+     {},
+     {},
+     "<font face=\".VnTimeH\">\xB8<script>\nvar s = \"\xB8\";\n</script>"
+     "<style>\n.vn { color: red }\n</style>\xB8</font>",
+     {"<font face=\"Times New Roman\">", "&#193;", "<script>", "var s = \"\xB8\";", "</script>",
+      "<style>", ".vn { color: red }", "</style>", "&#193;", "</font>"}},
     {"LineBreakInCapitalsIsNoVoidTag",
      {},
      {},
