@@ -35,6 +35,13 @@ bool BeginsWithLower(std::string_view line, std::string_view lowerPrefix) {
     return true;
 }
 
+// An opening style element's tag: "<style" ends there or is followed by a blank.
+bool IsStyleElementTag(std::string_view line) {
+    const std::string_view text = TrimHtml(line);
+    return BeginsWithLower(text, "<style") && text.size() > 6 &&
+           (text[6] == '>' || static_cast<unsigned char>(text[6]) <= ' ');
+}
+
 // The first of the lines after `from` (within reach, and before the last line
 // of the page) that ends with ">"; 0 when none does.
 std::size_t FindTagEnd(std::size_t from) {
@@ -143,7 +150,7 @@ void WalkHtmlLines() {
             lines.Set(i, std::move(joined));
             line = lines[i];
         }
-        if (LineDone[i] && BeginsWithLower(line, "<style")) inStyle = true;
+        if (LineDone[i] && IsStyleElementTag(line)) inStyle = true;
     }
 }
 

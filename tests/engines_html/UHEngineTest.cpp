@@ -383,9 +383,10 @@ const PageCase kPageCases[] = {
      {},
      {},
      "<font face=\".VnTimeH\">\xB8<script>\nvar s = \"\xB8\";\n</script>"
-     "<style>\n.vn { color: red }\n</style>\xB8</font>",
+     "<style type=text/css>\n.vn { color: red }\n</style><styled>\xB8</styled></font>",
      {"<font face=\"Times New Roman\">", "&#193;", "<script>", "var s = \"\xB8\";", "</script>",
-      "<style>", ".vn { color: red }", "</style>", "&#193;", "</font>"}},
+      "<style type=text/css>", ".vn { color: red }", "</style>", "<styled>", "&#193;", "</styled>",
+      "</font>"}},
     {"LineBreakInCapitalsIsNoVoidTag",
      {},
      {},
