@@ -337,7 +337,8 @@ bool ConversionRun::MayTake(const RunFile& file) {
 
 bool ConversionRun::BackUp(RunFile& file) {
     const std::string backup = backupRoot_ + file.relative;
-    if (!journal_->Moving(file.originalPath, backup)) {
+    file.attributes = win::GetFileAttributes(file.originalPath);
+    if (!journal_->Moving(file.originalPath, backup, file.attributes)) {
         problems_.AddWithCause("cannot write the journal in " + backupRoot_ + ", " +
                                    file.originalPath + " left in place",
                                u"Không ghi được nhật ký trong " + Wide(backupRoot_) + u", " +
@@ -345,7 +346,6 @@ bool ConversionRun::BackUp(RunFile& file) {
                                win::GetLastError());
         return false;
     }
-    file.attributes = win::GetFileAttributes(file.originalPath);
     if (!MoveToBackup(driveRoot_, backupRoot_, file.relative, &file.setAside)) return false;
     journal_->Moved(file.originalPath);
     file.backupPath = backup;

@@ -32,8 +32,9 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 
 struct JournalEntry {
     std::string backup;
-    bool moved = false;     // the move happened ("M")
-    bool finished = false;  // the file has its final result ("D")
+    std::string attributes;  // as the run wrote them; empty in older journals
+    bool moved = false;      // the move happened ("M")
+    bool finished = false;   // the file has its final result ("D")
 };
 
 // The journal's files in the order the run met them.
@@ -48,9 +49,12 @@ std::vector<std::pair<std::string, JournalEntry>> ReadJournal(std::string_view t
         if (fields.size() < 2 || fields[0].size() != 1) continue;
         const std::string original(fields[1]);
         const char kind = fields[0][0];
-        if (kind == 'm' && fields.size() == 3) {
+        if (kind == 'm' && (fields.size() == 3 || fields.size() == 4)) {
             index[original] = entries.size();
-            entries.push_back({original, JournalEntry{std::string(fields[2])}});
+            JournalEntry entry;
+            entry.backup = fields[2];
+            if (fields.size() == 4) entry.attributes = fields[3];
+            entries.push_back({original, std::move(entry)});
             continue;
         }
         const auto found = index.find(original);
@@ -72,6 +76,15 @@ void RemoveDeadWritersFiles(const std::string& folder) {
     }
 }
 
+// Gives a file put back the attributes the journal kept for it, if any.
+void RestoreAttributes(const std::string& original, const std::string& attributes) {
+    if (attributes.empty()) return;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(attributes.c_str(), &end, 10);
+    if (*end == '\0' && value != win::INVALID_FILE_ATTRIBUTES)
+        (void)win::SetFileAttributes(original, static_cast<std::uint32_t>(value));
+}
+
 // Puts back one journal's unfinished files; true when nothing is left stranded.
 bool RestoreJournal(const std::string& journalPath, RestoreReport& report) {
     const auto text = win::ReadWholeFile(journalPath);
@@ -83,10 +96,12 @@ bool RestoreJournal(const std::string& journalPath, RestoreReport& report) {
         if (!entry.moved && win::FileExists(original)) continue;
         RemoveDeadWritersFiles(win::ExtractFilePath(original));
         if (PutBackOriginal(entry.backup, original)) {
+            RestoreAttributes(original, entry.attributes);
             report.restored.push_back(original);
         } else {
             report.stranded.push_back({original, entry.backup, win::GetLastError()});
-            keep += "m\t" + original + "\t" + entry.backup + "\nM\t" + original + "\n";
+            keep += "m\t" + original + "\t" + entry.backup + "\t" + entry.attributes + "\nM\t" +
+                    original + "\n";
         }
     }
     if (keep.empty()) return win::DeleteFile(journalPath);
@@ -102,8 +117,9 @@ bool RunJournal::Append(const std::string& line) {
     return win::AppendToFile(path_, line + "\n");
 }
 
-bool RunJournal::Moving(const std::string& original, const std::string& backup) {
-    return Append("m\t" + original + "\t" + backup);
+bool RunJournal::Moving(const std::string& original, const std::string& backup,
+                        std::uint32_t attributes) {
+    return Append("m\t" + original + "\t" + backup + "\t" + std::to_string(attributes));
 }
 
 void RunJournal::Moved(const std::string& original) {

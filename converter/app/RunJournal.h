@@ -8,6 +8,7 @@
 // file that has no final result.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ class RunJournal {
     explicit RunJournal(std::string backupRoot);
 
     // False when the journal could not be written: the file must then stay where
-    // it is, as nothing could bring it back after a crash.
-    [[nodiscard]] bool Moving(const std::string& original, const std::string& backup);
+    // it is, as nothing could bring it back after a crash. The file's attributes
+    // are kept too: the move clears them.
+    [[nodiscard]] bool Moving(const std::string& original, const std::string& backup,
+                              std::uint32_t attributes);
     void Moved(const std::string& original);
     void Finished(const std::string& original);
     // Removes the journal when every moved file is finished; otherwise it stays

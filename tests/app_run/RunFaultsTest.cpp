@@ -229,6 +229,8 @@ TEST_F(RunFaultsTest, KilledRunIsUndoneAtTheNextStart) {
         writeFile(path, kTcvn3Text + std::to_string(i));
         paths.push_back(path);
     }
+    // A read-only file comes back read-only.
+    ASSERT_TRUE(win::SetFileAttributes(paths[3], win::FILE_ATTRIBUTE_READONLY));
     Select(paths);
     int started[2];
     ASSERT_EQ(pipe(started), 0);
@@ -271,6 +273,7 @@ TEST_F(RunFaultsTest, KilledRunIsUndoneAtTheNextStart) {
                                            : kTcvn3Text + std::to_string(i);
         EXPECT_EQ(readFile(paths[i]), expected) << paths[i];
     }
+    EXPECT_EQ(win::GetFileAttributes(paths[3]), win::FILE_ATTRIBUTE_READONLY);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     const std::u16string& text = dialogs.shown()[0].request.text;
     for (const char16_t* name : {u"f2.txt", u"f3.txt", u"f4.txt"})
