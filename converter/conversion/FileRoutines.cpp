@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -84,7 +85,14 @@ std::uint8_t DetectFileEncoding(const std::string& path) {
 
 bool IsOtherUtf16(std::string_view bytes) {
     if (bytes.starts_with("\xFE\xFF")) return true;
-    return bytes.find('\0') != std::string_view::npos;
+    // The NULs of the ASCII units stand on one side of each byte pair; NULs that
+    // pad 8-bit text stand on both. The start of the text tells.
+    const std::string_view sample = bytes.substr(0, 4096);
+    std::size_t nuls[2] = {0, 0};
+    for (std::size_t i = 0; i < sample.size(); ++i)
+        if (sample[i] == '\0') ++nuls[i % 2];
+    const std::size_t more = std::max(nuls[0], nuls[1]), fewer = std::min(nuls[0], nuls[1]);
+    return more > 4 * fewer && more * 16 >= sample.size();
 }
 
 void ReportFileResult(std::int32_t index, bool converted) {

@@ -39,8 +39,9 @@ std::uint8_t DetectFileEncoding(const std::string& path);
 
 // Whether the bytes of a file that DetectFileEncoding did not take for UTF-16LE
 // are UTF-16 all the same: big-endian after its mark FE FF, or either byte order
-// without a mark. Any NUL byte gives it away: 8-bit and UTF-8 text hold none,
-// while UTF-16 holds one in every unit of the ASCII range.
+// without a mark, told by its NUL bytes: one in every unit of the ASCII range,
+// on the same side of each byte pair (8-bit and UTF-8 text hold none but as
+// padding, which fills both sides).
 bool IsOtherUtf16(std::string_view bytes);
 
 // Tells MainWindow, and waits until it has handled it, that the file of this

@@ -53,6 +53,9 @@ const TextCase kTextCases[] = {
      std::nullopt},
     {"Utf16WithoutMarkRefused", kKindTcvn3, true, Bytes({'V', 0, 'i', 0, 0xC7, 0x1E, 't', 0}),
      std::nullopt},
+    // NULs that pad legacy text (both bytes of each pair) are no UTF-16.
+    {"NulPaddedTextIsStillText", kKindTcvn3, true, std::string("Vi\xD6t\0\0\0\0", 8),
+     kVietUtf16 + std::string(8, '\0')},
     {"OneByte", kKindTcvn3, true, "\xB8", Bytes({0xFF, 0xFE, 0xE1, 0})},
     {"TwoBytesAreText", kKindTcvn3, true, "\xFF\xFE", Bytes({0xFF, 0xFE, 0xFF, 0, 0xF5, 0x1E})},
     {"VniPair", kKindVni, true, "a\xF9", Bytes({0xFF, 0xFE, 0xE1, 0})},
