@@ -643,6 +643,35 @@ TEST_F(ServiceTest, PresentationShapesAndGroupsRoundTrip) {
     EXPECT_NE(Python(kOlefileScript, out).find("'PowerPoint Document'"), std::string::npos);
 }
 
+// A line break inside a paragraph of a shape is a run of its own; a change of its
+// font (the converter re-fonts whole runs) must not turn it into a paragraph end.
+TEST_F(ServiceTest, ALineBreakInAShapeStaysALineBreakWhenItsRunChanges) {
+    const std::string pages =
+        R"(<draw:page draw:name="Trang1" draw:master-page-name="Default">)"
+        R"(<draw:frame svg:x="1cm" svg:y="1cm" svg:width="10cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="T1">mot</text:span><text:line-break/><text:span text:style-name="T1">hai</text:span></text:p></draw:text-box></draw:frame>)"
+        R"(</draw:page>)";
+    std::string path = MakeFixture(folder, "in.ppt", FlatPresentation(pages, kRunStyles), "fodp",
+                                   Family::Presentation, FileFormat::PowerPoint97);
+    office::OfficeDocument loaded = Service().Load(path, Family::Presentation);
+    Document edited = loaded.Loaded();
+    Change(edited, u"mot", u"một", kTimes);
+    Change(edited, u"\n", u"\n", kTimes);
+    Change(edited, u"hai", u"hài", kTimes);
+    std::string out = folder + "/out.ppt";
+    loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+    Document again = Service().Load(out, Family::Presentation).Loaded();
+    const office::Story* shape = nullptr;
+    for (const auto& story : again.stories)
+        if (story.kind == StoryKind::Shape && !story.runs.empty()) shape = &story;
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Text(), u"một\nhài");
+    for (const auto& run : shape->runs) {
+        if (run.kind != office::RunKind::Text) continue;
+        EXPECT_EQ(run.format.font, kTimes.font);
+    }
+}
+
 // ---- failures ----
 
 // A workbook stream that starts with a password record (RC4 encryption).

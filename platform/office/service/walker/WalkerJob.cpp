@@ -121,7 +121,18 @@ void WritePieces(const Reference<css::text::XText>& text,
     std::u16string all;
     for (const auto& piece : pieces) all += piece.text;
     Reference<css::text::XTextCursor> cursor = text->createTextCursorByRange(range);
-    if (oldLength == 0 || all.empty()) {
+    // Outside the word processor a text written anew reads "\n" as a paragraph end:
+    // a run whose text stays (a line break re-fonted with its neighbours) only takes
+    // its new format.
+    const bool sameText = !FollowsEdits(cursor) && ToU16(range->getString()) == all;
+    if (sameText && pieces.size() == 1) {
+        WriteFormat(Reference<css::beans::XPropertySet>(cursor, UNO_QUERY), pieces[0].format,
+                    before);
+        return;
+    }
+    if (sameText) {
+        // The pieces' formats are set over the text as it stands.
+    } else if (oldLength == 0 || all.empty()) {
         cursor->setString(ToOU(all));
         before = nullptr;  // the new text has the settings of its neighbours
     } else if (FollowsEdits(cursor)) {
