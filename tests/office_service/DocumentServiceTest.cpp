@@ -516,6 +516,58 @@ TEST_F(ServiceTest, SpreadsheetCellsShapesAndPageSetupTextsRoundTrip) {
     EXPECT_NE(Python(kOlefileScript, out).find("'Workbook'"), std::string::npos);
 }
 
+// The text a hyperlink shows in a cell is the cell's text: a run like any other, whose
+// change keeps the link.
+TEST_F(ServiceTest, TheTextOfAHyperlinkInACellIsARunAndKeepsItsLink) {
+    auto link = [](const char* text) {
+        return std::string(
+                   R"(<text:a xmlns:xlink="http://www.w3.org/1999/xlink" xlink:type="simple" xlink:href="http://example.com/">)") +
+               text + "</text:a>";
+    };
+    // A cell's link covers all of its text.
+    const std::string tables =
+        R"(<table:table table:name="Trang1"><table:table-row><table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">)" +
+        link("trang chu") +
+        R"(</text:span></text:p></table:table-cell>)"
+        R"(<table:table-cell office:value-type="string"><text:p>)" +
+        link("o day") +
+        R"(</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>nhe</text:p></table:table-cell>)"
+        R"(</table:table-row></table:table>)";
+    std::string path = MakeFixture(folder, "in.xls", FlatSpreadsheet(tables, kRunStyles), "fods",
+                                   Family::Spreadsheet, FileFormat::Excel97);
+    office::OfficeDocument loaded = Service().Load(path, Family::Spreadsheet);
+    Document edited = loaded.Loaded();
+    std::vector<std::u16string> texts;
+    for (const auto& story : edited.stories)
+        if (story.kind == StoryKind::Cell) texts.push_back(story.Text());
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"trang chu", u"o day", u"nhe"}));
+    ExpectRun(edited, u"trang chu", CharFormat{u".VnTime", 13, false, false});
+
+    Change(edited, u"trang chu", u"trang chủ", kTimes);
+    Change(edited, u"o day", u"ở đây", kTimes);
+    Change(edited, u"nhe", u"nhé", kTimes);
+    std::string out = folder + "/out.xls";
+    loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+    Document again = Service().Load(out, Family::Spreadsheet).Loaded();
+    ExpectRun(again, u"trang chủ", kTimes);
+    ExpectRun(again, u"ở đây", kTimes);
+    ExpectRun(again, u"nhé", kTimes);
+    // The file's own records: both links are still there (HLINK).
+    const std::string links = Python(R"(
+import struct, sys, olefile
+data = olefile.OleFileIO(sys.argv[1]).openstream("Workbook").read()
+pos, count = 0, 0
+while pos + 4 <= len(data):
+    kind, size = struct.unpack_from("<HH", data, pos)
+    count += kind == 0x01B8
+    pos += 4 + size
+print("links", count)
+)",
+                                     out);
+    EXPECT_EQ(links, "links 2\n");
+}
+
 // A cell of plain text (no formatted runs) is changed through the cell itself, unless
 // its text or the change needs its runs: a text that reads as a number, a change into
 // several formats, a cell with formatted runs.

@@ -9,6 +9,7 @@
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/drawing/XShapeGroup.hpp>
 #include <com/sun/star/drawing/XShapeGrouper.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellAddressable.hpp>
@@ -22,6 +23,7 @@
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/util/XProtectable.hpp>
 #include <cstddef>
 #include <memory>
@@ -69,7 +71,97 @@ std::set<std::pair<sal_Int32, sal_Int32>> FormattedCells(
     return cells;
 }
 
-void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber, Walk& walk) {
+// The hyperlink field of a portion; null for any other portion.
+Reference<css::beans::XPropertySet> UrlField(const Reference<css::beans::XPropertySet>& portion) {
+    OUString type;
+    portion->getPropertyValue(Ascii("TextPortionType")) >>= type;
+    if (type != "TextField") return {};
+    Reference<css::beans::XPropertySet> field(portion->getPropertyValue(Ascii("TextField")),
+                                              UNO_QUERY);
+    Reference<css::lang::XServiceInfo> info(field, UNO_QUERY);
+    if (!info.is() || !info->supportsService(Ascii("com.sun.star.text.TextField.URL"))) return {};
+    return field;
+}
+
+// The portion of the field-th hyperlink of paragraph p of a cell's text, as it is now.
+Reference<css::beans::XPropertySet> UrlPortion(const Reference<css::text::XText>& text,
+                                               int paragraph, int field) {
+    Reference<css::container::XEnumeration> paragraphs =
+        Reference<css::container::XEnumerationAccess>(text, UNO_QUERY_THROW)->createEnumeration();
+    for (int p = 0; paragraphs->hasMoreElements(); ++p) {
+        Reference<css::container::XEnumerationAccess> portions(paragraphs->nextElement(),
+                                                               UNO_QUERY);
+        if (p != paragraph) continue;
+        if (!portions.is()) break;
+        Reference<css::container::XEnumeration> each = portions->createEnumeration();
+        for (int f = 0; each->hasMoreElements();) {
+            Reference<css::beans::XPropertySet> portion(each->nextElement(), UNO_QUERY);
+            if (!portion.is() || !UrlField(portion).is()) continue;
+            if (f++ == field) return portion;
+        }
+    }
+    throw std::runtime_error("the cell no longer holds its hyperlink");
+}
+
+// Excel keeps a cell's hyperlink beside its text; the office makes the text a field of
+// the cell. Its text is the cell's text to the user: a run, read and written through the
+// field, so that the link stays.
+std::function<bool(office::Story&, const Reference<css::beans::XPropertySet>&, const std::string&,
+                   int, int)>
+HyperlinkRuns(const std::function<Reference<css::text::XText>()>& findCell,
+              const Reference<css::lang::XMultiServiceFactory>& factory, Walk& walk) {
+    return [findCell, factory, &walk](office::Story& story,
+                                      const Reference<css::beans::XPropertySet>& portion,
+                                      const std::string& origin, int paragraph, int field) {
+        const Reference<css::beans::XPropertySet> url = UrlField(portion);
+        if (!url.is()) return false;
+        OUString shown;
+        url->getPropertyValue(Ascii("Representation")) >>= shown;
+        if (!walk.KeepsPortions()) {
+            story.runs.push_back(
+                office::Run{ToU16(shown), ReadFormat(portion), office::RunKind::Text, origin});
+            return true;
+        }
+        auto read = [findCell, paragraph, field] {
+            OUString text;
+            UrlField(UrlPortion(findCell(), paragraph, field))
+                ->getPropertyValue(Ascii("Representation")) >>= text;
+            return ToU16(text);
+        };
+        auto write = [findCell, factory, paragraph, field](const std::vector<office::Run>& pieces) {
+            std::u16string text;
+            for (const office::Run& piece : pieces) text += piece.text;
+            // A new field with the link of the old one takes its place: a field's own
+            // text written in place does not reach the cell.
+            const Reference<css::text::XText> cell = findCell();
+            const Reference<css::beans::XPropertySet> portion = UrlPortion(cell, paragraph, field);
+            const office::CharFormat before = ReadFormat(portion);
+            const Reference<css::beans::XPropertySet> old = UrlField(portion);
+            Reference<css::beans::XPropertySet> fresh(
+                factory->createInstance(Ascii("com.sun.star.text.TextField.URL")), UNO_QUERY_THROW);
+            for (const char* name : {"URL", "TargetFrame"})
+                fresh->setPropertyValue(Ascii(name), old->getPropertyValue(Ascii(name)));
+            fresh->setPropertyValue(Ascii("Representation"), Any(ToOU(text)));
+            // The cell places a field only at a cursor of its own.
+            const Reference<css::text::XTextRange> at(
+                cell->createTextCursorByRange(
+                    Reference<css::text::XTextRange>(portion, UNO_QUERY_THROW)),
+                UNO_QUERY_THROW);
+            cell->insertTextContent(at, Reference<css::text::XTextContent>(fresh, UNO_QUERY_THROW),
+                                    true);
+            // One field has one format: that of the first piece.
+            if (!pieces.empty())
+                WriteFormat(UrlPortion(findCell(), paragraph, field), pieces.front().format,
+                            &before);
+        };
+        walk.values[origin] = Walk::ValueRun{read, write};
+        story.runs.push_back(office::Run{{}, {}, office::RunKind::Text, origin});
+        return true;
+    };
+}
+
+void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber,
+              const Reference<css::lang::XMultiServiceFactory>& factory, Walk& walk) {
     Reference<css::sheet::XCellRangesQuery> query(sheet, UNO_QUERY_THROW);
     Reference<css::sheet::XSheetCellRanges> ranges =
         query->queryContentCells(css::sheet::CellFlags::STRING);
@@ -100,8 +192,10 @@ void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber,
                 continue;
             }
         }
+        walk.fieldRun = HyperlinkRuns(findCell, factory, walk);
         const office::Story& added = walk.AddStory(
             std::move(story), Reference<css::text::XText>(cell, UNO_QUERY), kLineBreak);
+        walk.fieldRun = nullptr;
         LetCellPortionsGo(added, findCell, walk);
     }
     // The query gives blocks of cells; the stand-in walks rows from top to bottom.
@@ -286,7 +380,8 @@ void WalkSpreadsheet(const Reference<css::lang::XComponent>& document, Walk& wal
         Reference<css::util::XProtectable> protection(sheet, UNO_QUERY);
         container.locked = protection.is() && protection->isProtected();
         walk.document.containers.push_back(std::move(container));
-        AddCells(sheet, number, walk);
+        AddCells(sheet, number,
+                 Reference<css::lang::XMultiServiceFactory>(document, UNO_QUERY_THROW), walk);
         Reference<css::drawing::XDrawPageSupplier> drawing(sheet, UNO_QUERY);
         if (drawing.is()) {
             Reference<css::drawing::XShapes> page(drawing->getDrawPage(), UNO_QUERY);

@@ -262,17 +262,21 @@ void Walk::AddParagraphs(office::Story& story, const Reference<css::text::XText>
         if (portionAccess.is()) {
             paragraph_ = portionAccess, ++paragraphNumber_, portionIndex_ = 0;
             Reference<css::container::XEnumeration> portions = portionAccess->createEnumeration();
-            int k = 0;
+            int k = 0, f = 0;
             while (portions->hasMoreElements()) {
                 Reference<css::text::XTextRange> range(portions->nextElement(), UNO_QUERY);
                 // Only text portions are runs: page-break markers, fields, anchors and
-                // bookmarks are left out (fields become structural runs where the walk
-                // asks), so they cannot shift the ids of the runs after them.
+                // bookmarks are left out (fields become structural runs, or runs of
+                // their own ids, where the walk asks), so they cannot shift the ids of
+                // the runs after them.
                 Reference<css::beans::XPropertySet> props(range, UNO_QUERY);
                 if (!range.is()) continue;
                 if (!IsTextPortion(props)) {
                     if (std::u16string code = fieldCode ? fieldCode(props) : u""; !code.empty())
                         story.runs.push_back(Structural(office::RunKind::Field, code));
+                    else if (fieldRun &&
+                             fieldRun(story, props, paragraphId + ".f" + std::to_string(f), p, f))
+                        ++f;
                     continue;
                 }
                 AddPortion(story, text, range, paragraphId + "." + std::to_string(k++));

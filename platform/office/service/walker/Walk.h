@@ -88,6 +88,14 @@ class Walk {
     // code as its text (other walks leave fields out).
     std::function<std::u16string(const Reference<css::beans::XPropertySet>& field)> fieldCode;
 
+    // When set, it may make a run of a field portion that is text to the user (the text
+    // a hyperlink shows in a spreadsheet cell): given the story, the portion, the origin
+    // for the run, the paragraph's number and how many such fields came before in the
+    // paragraph; true when it added a run.
+    std::function<bool(office::Story& story, const Reference<css::beans::XPropertySet>& portion,
+                       const std::string& origin, int paragraph, int field)>
+        fieldRun;
+
     // Runs that are values of the document rather than its text (the entries of a
     // drop-down form field): how to read one, and how to write the pieces that stand in
     // its place, by origin.
