@@ -516,6 +516,37 @@ TEST_F(ServiceTest, SpreadsheetCellsShapesAndPageSetupTextsRoundTrip) {
     EXPECT_NE(Python(kOlefileScript, out).find("'Workbook'"), std::string::npos);
 }
 
+// A cell of several lines in several fonts: a change of a later line makes the office
+// cut the runs of the lines before it anew, and their changes still find them.
+TEST_F(ServiceTest, EveryLineOfACellOfSeveralLinesChanges) {
+    const std::string tables =
+        R"(<table:table table:name="Trang1"><table:table-row><table:table-cell office:value-type="string">)"
+        R"(<text:p><text:span text:style-name="T2">Tieáng Vieät</text:span></text:p><text:p><text:span text:style-name="T1">Hµ Néi</text:span></text:p><text:p>abc</text:p>)"
+        R"(</table:table-cell></table:table-row></table:table>)";
+    std::string path = MakeFixture(folder, "in.xls", FlatSpreadsheet(tables, kRunStyles), "fods",
+                                   Family::Spreadsheet, FileFormat::Excel97);
+    struct Case {
+        const char* name;
+        std::u16string first, second;  // the new texts of the first two lines
+    };
+    const Case cases[] = {{"Font", u"Tieáng Vieät", u"Hµ Néi"},
+                          {"TextAndFont", u"Tiếng Việt", u"Hà Nội"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office::OfficeDocument loaded = Service().Load(path, Family::Spreadsheet);
+        Document edited = loaded.Loaded();
+        Change(edited, u"Tieáng Vieät", c.first, kTimes);
+        Change(edited, u"Hµ Néi", c.second, kTimes);
+        std::string out = folder + "/out.xls";
+        loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+        Document again = Service().Load(out, Family::Spreadsheet).Loaded();
+        ExpectRun(again, c.first, kTimes);
+        ExpectRun(again, c.second, kTimes);
+        ExpectRun(again, u"abc", CharFormat{u"Arial", 10, false, false});
+    }
+}
+
 // The text a hyperlink shows in a cell is the cell's text: a run like any other, whose
 // change keeps the link.
 TEST_F(ServiceTest, TheTextOfAHyperlinkInACellIsARunAndKeepsItsLink) {

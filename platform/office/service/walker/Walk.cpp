@@ -15,6 +15,7 @@
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace walker {
@@ -190,13 +191,11 @@ void Walk::AddPortion(office::Story& story, const Reference<css::text::XText>& t
                       const Reference<css::text::XTextRange>& range, std::string origin) {
     if (keepPortions_) {
         // The apply needs only where each run is; it reads the format of those it changes.
-        portions[origin] = Portion{text,
-                                   paragraph_,
-                                   paragraphNumber_,
-                                   portionIndex_++,
-                                   order_++,
-                                   ToU16(range->getString()),
-                                   {}};
+        std::u16string oldText = ToU16(range->getString());
+        const int offset =
+            std::exchange(portionOffset_, portionOffset_ + static_cast<int>(oldText.size()));
+        portions[origin] = Portion{text,   paragraph_, paragraphNumber_,   portionIndex_++,
+                                   offset, order_++,   std::move(oldText), {}};
         story.runs.push_back(office::Run{{}, {}, office::RunKind::Text, std::move(origin)});
         return;
     }
@@ -260,7 +259,7 @@ void Walk::AddParagraphs(office::Story& story, const Reference<css::text::XText>
         }
         Reference<css::container::XEnumerationAccess> portionAccess(element, UNO_QUERY);
         if (portionAccess.is()) {
-            paragraph_ = portionAccess, ++paragraphNumber_, portionIndex_ = 0;
+            paragraph_ = portionAccess, ++paragraphNumber_, portionIndex_ = 0, portionOffset_ = 0;
             Reference<css::container::XEnumeration> portions = portionAccess->createEnumeration();
             int k = 0, f = 0;
             while (portions->hasMoreElements()) {

@@ -35,6 +35,7 @@ struct Portion {
     Reference<css::container::XEnumerationAccess> paragraph;  // its paragraph
     int paragraphNumber = 0;  // in walk order, one number per paragraph
     int index = 0;            // among the paragraph's text portions
+    int offset = 0;           // where its text starts in the text of the paragraph's text portions
     int order = 0;            // walk order, so the apply can go from the last run to the first
     std::u16string oldText;   // its text when walked
     // Set in place of text and paragraph where the walk let them go (the runs of
@@ -134,6 +135,7 @@ class Walk {
     Reference<css::container::XEnumerationAccess> paragraph_;
     int paragraphNumber_ = 0;
     int portionIndex_ = 0;
+    int portionOffset_ = 0;  // the length of the text portions added to the paragraph
 };
 
 // The text of a cell holding plain text as a walk of its text object reads it, or
