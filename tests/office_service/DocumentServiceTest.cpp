@@ -547,6 +547,19 @@ TEST_F(ServiceTest, EveryLineOfACellOfSeveralLinesChanges) {
     }
 }
 
+// How many times the file's stream holds the address of the fixtures' hyperlinks
+// (as the records keep it, in UTF-16), read without the office.
+int LinkAddressesIn(const std::string& path, const char* stream) {
+    const std::string found = Python(std::string(R"(
+import sys, olefile
+data = olefile.OleFileIO(sys.argv[1]).openstream(")") +
+                                         stream + R"(").read()
+print(data.count("http://example.com/".encode("utf-16-le")))
+)",
+                                     path);
+    return std::atoi(found.c_str());
+}
+
 // The text a hyperlink shows in a cell is the cell's text: a run like any other, whose
 // change keeps the link.
 TEST_F(ServiceTest, TheTextOfAHyperlinkInACellIsARunAndKeepsItsLink) {
@@ -584,19 +597,8 @@ TEST_F(ServiceTest, TheTextOfAHyperlinkInACellIsARunAndKeepsItsLink) {
     ExpectRun(again, u"trang chủ", kTimes);
     ExpectRun(again, u"ở đây", kTimes);
     ExpectRun(again, u"nhé", kTimes);
-    // The file's own records: both links are still there (HLINK).
-    const std::string links = Python(R"(
-import struct, sys, olefile
-data = olefile.OleFileIO(sys.argv[1]).openstream("Workbook").read()
-pos, count = 0, 0
-while pos + 4 <= len(data):
-    kind, size = struct.unpack_from("<HH", data, pos)
-    count += kind == 0x01B8
-    pos += 4 + size
-print("links", count)
-)",
-                                     out);
-    EXPECT_EQ(links, "links 2\n");
+    // The file's own records: both links are still there.
+    EXPECT_EQ(LinkAddressesIn(out, "Workbook"), 2);
 }
 
 // A cell of plain text (no formatted runs) is changed through the cell itself, unless
@@ -753,6 +755,39 @@ TEST_F(ServiceTest, ALineBreakInAShapeStaysALineBreakWhenItsRunChanges) {
         if (run.kind != office::RunKind::Text) continue;
         EXPECT_EQ(run.format.font, kTimes.font);
     }
+}
+
+// The text a hyperlink shows on a slide is text of its shape: a run, whose change
+// keeps the link.
+TEST_F(ServiceTest, TheTextOfAHyperlinkOnASlideIsARunAndKeepsItsLink) {
+    const std::string pages =
+        R"(<draw:page draw:name="Trang1" draw:master-page-name="Default">)"
+        R"(<draw:frame svg:x="1cm" svg:y="1cm" svg:width="10cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="T1">Xem </text:span>)"
+        R"(<text:span text:style-name="T1"><text:a xmlns:xlink="http://www.w3.org/1999/xlink" xlink:type="simple" xlink:href="http://example.com/">trang chu</text:a></text:span>)"
+        R"(<text:span text:style-name="T1"> nhe</text:span></text:p></draw:text-box></draw:frame>)"
+        R"(</draw:page>)";
+    std::string path = MakeFixture(folder, "in.ppt", FlatPresentation(pages, kRunStyles), "fodp",
+                                   Family::Presentation, FileFormat::PowerPoint97);
+    office::OfficeDocument loaded = Service().Load(path, Family::Presentation);
+    Document edited = loaded.Loaded();
+    const office::Story* shape = nullptr;
+    for (const auto& story : edited.stories)
+        if (story.kind == StoryKind::Shape && !story.runs.empty()) shape = &story;
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Text(), u"Xem trang chu nhe");
+    ExpectRun(edited, u"trang chu", CharFormat{u".VnTime", 13, false, false});
+
+    Change(edited, u"Xem ", u"Xem ", kTimes);
+    Change(edited, u"trang chu", u"trang chủ", kTimes);
+    Change(edited, u" nhe", u" nhé", kTimes);
+    std::string out = folder + "/out.ppt";
+    loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+    Document again = Service().Load(out, Family::Presentation).Loaded();
+    ExpectRun(again, u"trang chủ", kTimes);
+    ExpectRun(again, u" nhé", kTimes);
+    // The file's own stream still holds the link's address.
+    EXPECT_GT(LinkAddressesIn(out, "PowerPoint Document"), 0);
 }
 
 // ---- failures ----

@@ -9,6 +9,7 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/drawing/XShapes.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
@@ -93,9 +94,13 @@ class Walk {
     // a hyperlink shows in a spreadsheet cell): given the story, the portion, the origin
     // for the run, the paragraph's number and how many such fields came before in the
     // paragraph; true when it added a run.
-    std::function<bool(office::Story& story, const Reference<css::beans::XPropertySet>& portion,
-                       const std::string& origin, int paragraph, int field)>
-        fieldRun;
+    using FieldRun =
+        std::function<bool(office::Story& story, const Reference<css::beans::XPropertySet>& portion,
+                           const std::string& origin, int paragraph, int field)>;
+    FieldRun fieldRun;
+    // When set, the hyperlinks in the texts of shapes are runs (see HyperlinkRuns), their
+    // new fields made by it.
+    Reference<css::lang::XMultiServiceFactory> linkFactory;
 
     // Runs that are values of the document rather than its text (the entries of a
     // drop-down form field): how to read one, and how to write the pieces that stand in
@@ -137,6 +142,14 @@ class Walk {
     int portionIndex_ = 0;
     int portionOffset_ = 0;  // the length of the text portions added to the paragraph
 };
+
+// Walk::fieldRun for the hyperlinks of the text findText gives (a spreadsheet cell
+// keeps its hyperlink beside its text, which the office makes a field of the cell; a
+// slide's link is a field of its shape's text): the text a link shows is text to the
+// user, a run read and written through the field, so that the link stays. factory
+// makes the field that takes the place of a changed one.
+Walk::FieldRun HyperlinkRuns(const std::function<Reference<css::text::XText>()>& findText,
+                             const Reference<css::lang::XMultiServiceFactory>& factory, Walk& walk);
 
 // The text of a cell holding plain text as a walk of its text object reads it, or
 // nothing where that cannot be told without one (an empty text, a line break, a tab or
