@@ -173,13 +173,42 @@ std::u16string SplitHeaderText(std::u16string& head) {
     return body;
 }
 
+namespace {
+
+// The body with every later font code of fontName naming unicodeName instead: its
+// text was read with that font's table as well. "&&" is a literal ampersand.
+std::u16string RenameFontCodes(std::u16string body, const std::string& fontName,
+                               const std::u16string& unicodeName) {
+    const std::u16string legacy = win::AnsiToWide(fontName);
+    for (std::size_t i = 0; i + 1 < body.size(); ++i) {
+        if (body[i] != u'&') continue;
+        if (body[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        if (body[i + 1] != u'"') continue;
+        const std::size_t nameStart = i + 2;
+        const std::size_t closing = body.find(u'"', nameStart);
+        if (closing == std::u16string::npos) break;
+        const std::size_t comma = body.find(u',', nameStart);
+        const std::size_t nameEnd = comma < closing ? comma : closing;
+        if (body.compare(nameStart, nameEnd - nameStart, legacy) == 0)
+            body.replace(nameStart, nameEnd - nameStart, unicodeName);
+        i = body.find(u'"', nameStart);
+    }
+    return body;
+}
+
+}  // namespace
+
 std::u16string FormatHeaderText(std::u16string head, const std::string& fontName, CodeKind kind) {
     const std::int32_t idx = RegisterFont(fontName, kind);
     const TMyFont& font = FontList[static_cast<std::size_t>(idx)];
     const std::u16string unicodeName = win::AnsiToWide(font.UnicodeName);
     const CodeKind fontKind = font.Kind;
     const std::u16string body = SplitHeaderText(head);
-    const std::u16string converted = ConvertWideText(body, fontName, fontKind);
+    const std::u16string converted =
+        RenameFontCodes(ConvertWideText(body, fontName, fontKind), fontName, unicodeName);
     // The placeholders sit where they were put: the font name's right after the
     // first quotation mark, the body's at the end. A "%s" of the text itself is
     // copied like any other character.

@@ -84,6 +84,13 @@ TEST_F(HeaderFooterTextTest, ConvertsTheTextAfterALegacyFontCode) {
          u"&\"Arial,Bold\"Vi" + Codes("\xd6") + u"t"},
         {"CommaButNoQuote", u".VnTime, Vi" + Codes("\xd6") + u"t",
          u".VnTime, Vi" + Codes("\xd6") + u"t"},
+        // Later codes of the same font were read with its table too: they name the
+        // Unicode font as well. Other fonts' codes, and a literal "&&\"", stay.
+        {"SameFontAgain",
+         u"&\".VnTime,Bold\"&16C" + Codes("\xab") + u"ng ty&8&\".VnTime,Regular\" " +
+             Codes("\xa7\xde") + u"a ch" + Codes("\xd8") + u"&\"Arial,Regular\" &&\".VnTime,x\"",
+         u"&\"Times New Roman,Bold\"&16Công ty&8&\"Times New Roman,Regular\" Địa chỉ&\"Arial,"
+         u"Regular\" &&\".VnTime,x\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

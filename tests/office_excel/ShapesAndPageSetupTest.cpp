@@ -243,7 +243,8 @@ TEST_F(PageSetupTest, SixTextsWithFontCodesByTheirDispatchIdentifiers) {
     pageSetup_.Put(0x3FA, u"Tr&& &\"Times New Roman,Bold\"Thứ");
     EXPECT_EQ(pageSetup_.Get(0x3FA), Variant(u"Tr&& &\"Times New Roman,Bold\"Thứ"));
     pageSetup_.Put(0x3F2, u"&\"Arial,Bold Italic\"Trang &B&9một");
-    EXPECT_EQ(pageSetup_.Get(0x3F2), Variant(u"&\"Arial,Bold Italic\"Trang &\"Arial,Italic\"một"));
+    EXPECT_EQ(pageSetup_.Get(0x3F2),
+              Variant(u"&\"Arial,Bold Italic\"Trang &9&\"Arial,Italic\"một"));
     pageSetup_.Put(0x3F3, u"giữa");
     EXPECT_EQ(pageSetup_.Get("CenterHeader"), Variant(u"giữa"));
     EXPECT_EQ(ErrorOf([&] { pageSetup_.Put(0x3F9, u"Trang &P"); }), ole::E_NOTIMPL);
@@ -289,6 +290,13 @@ TEST(HeaderTextTest, StringsAndRunsConvertBothWays) {
         {u"a&&b", {R(u"a&b", u"Arial")}},
         {u"&\".VnTime,Regular\"x&\"Arial,Italic\"y",
          {R(u"x", u".VnTime"), R(u"y", u"Arial", false, true)}},
+        // A size before its font code: the year is text, not part of the size.
+        {u"x&14&\"Arial,Regular\"2024",
+         {R(u"x", u"Arial"), office::Run{u"2024", {u"Arial", 14, false, false}, {}, {}}}},
+        // Back to the size before.
+        {u"&\"Arial,Bold\"x&8&\"Arial,Bold\"y&10&\"Arial,Bold\"z",
+         {R(u"x", u"Arial", true), office::Run{u"y", {u"Arial", 8, true, false}, {}, {}},
+          R(u"z", u"Arial", true)}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(office::excel::ParseHeaderString(c.text, base), c.runs);
@@ -300,6 +308,10 @@ TEST(HeaderTextTest, StringsAndRunsConvertBothWays) {
                   R(u"b", u"Arial", true), R(u"i", u"Arial"),
                   office::Run{u"z", {u"Arial", 12, false, false}, office::RunKind::Text, {}}}));
     EXPECT_THROW(office::excel::ParseHeaderString(u"&\"Arial,Bold", base), std::invalid_argument);
+    // A code that leaves the format as it was still begins a run of its own: the
+    // engine's first font code may name the font of the code after it.
+    EXPECT_EQ(office::excel::ParseHeaderString(u"&\"Arial,Bold\"x&\"Arial,Bold\"y", base),
+              (std::vector<office::Run>{R(u"x", u"Arial", true), R(u"y", u"Arial", true)}));
     EXPECT_EQ(office::excel::ParseHeaderString(u"a&p", base),
               (std::vector<office::Run>{R(u"a", u"Arial"),
                                         office::Run{u"&P", {}, office::RunKind::Field, {}}}));

@@ -209,6 +209,51 @@ TEST_F(WorkbookFileTest, ShapesGroupsWordArtHeadersAndTheWholeSheetFontReachTheF
     EXPECT_NE(records.find("NUMBER 1 1 1 Times New Roman"), std::string::npos) << records;
 }
 
+// A header whose parts each hold runs of several looks: a bold 16-point title and an
+// 8-point address, an Arial 14-point word and an 8-point one.
+const char kLookStyles[] =
+    R"(<style:style style:name="H1" style:family="text"><style:text-properties style:font-name=".VnTime" fo:font-size="16pt" fo:font-weight="bold"/></style:style>)"
+    R"(<style:style style:name="H2" style:family="text"><style:text-properties style:font-name=".VnTime" fo:font-size="8pt"/></style:style>)"
+    R"(<style:style style:name="H3" style:family="text"><style:text-properties style:font-name="Arial" fo:font-size="14pt"/></style:style>)";
+const char kLookMaster[] =
+    R"(<style:header><style:region-left><text:p><text:span text:style-name="H1">C)"
+    "\xc2\xab"
+    R"(ng ty</text:span><text:span text:style-name="H2"> )"
+    "\xc2\xa7\xc3\x9e"
+    R"(a ch)"
+    "\xc3\x98"
+    R"(</text:span></text:p></style:region-left>)"
+    R"(<style:region-center><text:p><text:span text:style-name="H3">Big </text:span><text:span text:style-name="H2">nh)"
+    "\xc3\xa1"
+    R"(</text:span></text:p></style:region-center></style:header>)";
+
+TEST_F(WorkbookFileTest, EachRunOfAHeaderPartKeepsItsStyleAndSizeWhenItsTextChanges) {
+    MakeWorkbook(
+        "C:\\look.xls",
+        servicetest::FlatSpreadsheet(
+            R"(<table:table table:name="Trang1"><table:table-row><table:table-cell/></table:table-row></table:table>)",
+            kLookStyles, kLookMaster));
+    excel_.Get("Workbooks").Call("Open", u"C:\\look.xls");
+    const Variant pageSetup = excel_.Get("Worksheets").Item(1).Get("PageSetup");
+    // The sizes show as codes too; a size code goes before the font code, so that
+    // digits of the text never join it.
+    EXPECT_EQ(pageSetup.Get(0x3FA),
+              Variant(u"&\".VnTime,Bold\"C«ng ty&8&\".VnTime,Regular\" §Þa chØ"));
+    EXPECT_EQ(pageSetup.Get(0x3F3), Variant(u"Big &8&\".VnTime,Regular\"nhá"));
+    // What the engine writes back: the first font code names the Unicode font.
+    pageSetup.Put(0x3FA, u"&\"Times New Roman,Bold\"Công ty&8&\".VnTime,Regular\" Địa chỉ");
+    pageSetup.Put(0x3F3, u"Big &8&\"Times New Roman,Regular\"nhỏ");
+    excel_.Get("ActiveWorkbook").Call("SaveAs", u"C:\\out.xls", 43);
+
+    std::ifstream script(std::string(TAVILO_TEST_DATA) + "/WorkbookRecords.py");
+    const std::string records = servicetest::Python(
+        std::string(std::istreambuf_iterator<char>(script), {}), host("C:\\out.xls").string());
+    EXPECT_NE(records.find("HEADER 1 &L&\"Times New Roman,Bold\"&16Công ty&\".VnTime,Regular\"&8 "
+                           "Địa chỉ&C&14Big &\"Times New Roman,Regular\"&8nhỏ\n"),
+              std::string::npos)
+        << records;
+}
+
 TEST_F(WorkbookFileTest, AnOpenWorkbookHoldsItsFileAndTheHoldMovesWithSaveAs) {
     MakeWorkbook("C:\\in.xls", servicetest::FlatSpreadsheet(kTables, kStyles));
     MakeWorkbook("C:\\locked.xls", servicetest::FlatSpreadsheet(kTables, kStyles));

@@ -516,6 +516,91 @@ TEST_F(ServiceTest, SpreadsheetCellsShapesAndPageSetupTextsRoundTrip) {
     EXPECT_NE(Python(kOlefileScript, out).find("'Workbook'"), std::string::npos);
 }
 
+// A cell of several lines in several fonts: a change of a later line makes the office
+// cut the runs of the lines before it anew, and their changes still find them.
+TEST_F(ServiceTest, EveryLineOfACellOfSeveralLinesChanges) {
+    const std::string tables =
+        R"(<table:table table:name="Trang1"><table:table-row><table:table-cell office:value-type="string">)"
+        R"(<text:p><text:span text:style-name="T2">Tieáng Vieät</text:span></text:p><text:p><text:span text:style-name="T1">Hµ Néi</text:span></text:p><text:p>abc</text:p>)"
+        R"(</table:table-cell></table:table-row></table:table>)";
+    std::string path = MakeFixture(folder, "in.xls", FlatSpreadsheet(tables, kRunStyles), "fods",
+                                   Family::Spreadsheet, FileFormat::Excel97);
+    struct Case {
+        const char* name;
+        std::u16string first, second;  // the new texts of the first two lines
+    };
+    const Case cases[] = {{"Font", u"Tieáng Vieät", u"Hµ Néi"},
+                          {"TextAndFont", u"Tiếng Việt", u"Hà Nội"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office::OfficeDocument loaded = Service().Load(path, Family::Spreadsheet);
+        Document edited = loaded.Loaded();
+        Change(edited, u"Tieáng Vieät", c.first, kTimes);
+        Change(edited, u"Hµ Néi", c.second, kTimes);
+        std::string out = folder + "/out.xls";
+        loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+        Document again = Service().Load(out, Family::Spreadsheet).Loaded();
+        ExpectRun(again, c.first, kTimes);
+        ExpectRun(again, c.second, kTimes);
+        ExpectRun(again, u"abc", CharFormat{u"Arial", 10, false, false});
+    }
+}
+
+// How many times the file's stream holds the address of the fixtures' hyperlinks
+// (as the records keep it, in UTF-16), read without the office.
+int LinkAddressesIn(const std::string& path, const char* stream) {
+    const std::string found = Python(std::string(R"(
+import sys, olefile
+data = olefile.OleFileIO(sys.argv[1]).openstream(")") +
+                                         stream + R"(").read()
+print(data.count("http://example.com/".encode("utf-16-le")))
+)",
+                                     path);
+    return std::atoi(found.c_str());
+}
+
+// The text a hyperlink shows in a cell is the cell's text: a run like any other, whose
+// change keeps the link.
+TEST_F(ServiceTest, TheTextOfAHyperlinkInACellIsARunAndKeepsItsLink) {
+    auto link = [](const char* text) {
+        return std::string(
+                   R"(<text:a xmlns:xlink="http://www.w3.org/1999/xlink" xlink:type="simple" xlink:href="http://example.com/">)") +
+               text + "</text:a>";
+    };
+    // A cell's link covers all of its text.
+    const std::string tables =
+        R"(<table:table table:name="Trang1"><table:table-row><table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">)" +
+        link("trang chu") +
+        R"(</text:span></text:p></table:table-cell>)"
+        R"(<table:table-cell office:value-type="string"><text:p>)" +
+        link("o day") +
+        R"(</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>nhe</text:p></table:table-cell>)"
+        R"(</table:table-row></table:table>)";
+    std::string path = MakeFixture(folder, "in.xls", FlatSpreadsheet(tables, kRunStyles), "fods",
+                                   Family::Spreadsheet, FileFormat::Excel97);
+    office::OfficeDocument loaded = Service().Load(path, Family::Spreadsheet);
+    Document edited = loaded.Loaded();
+    std::vector<std::u16string> texts;
+    for (const auto& story : edited.stories)
+        if (story.kind == StoryKind::Cell) texts.push_back(story.Text());
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"trang chu", u"o day", u"nhe"}));
+    ExpectRun(edited, u"trang chu", CharFormat{u".VnTime", 13, false, false});
+
+    Change(edited, u"trang chu", u"trang chủ", kTimes);
+    Change(edited, u"o day", u"ở đây", kTimes);
+    Change(edited, u"nhe", u"nhé", kTimes);
+    std::string out = folder + "/out.xls";
+    loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+    Document again = Service().Load(out, Family::Spreadsheet).Loaded();
+    ExpectRun(again, u"trang chủ", kTimes);
+    ExpectRun(again, u"ở đây", kTimes);
+    ExpectRun(again, u"nhé", kTimes);
+    // The file's own records: both links are still there.
+    EXPECT_EQ(LinkAddressesIn(out, "Workbook"), 2);
+}
+
 // A cell of plain text (no formatted runs) is changed through the cell itself, unless
 // its text or the change needs its runs: a text that reads as a number, a change into
 // several formats, a cell with formatted runs.
@@ -641,6 +726,68 @@ TEST_F(ServiceTest, PresentationShapesAndGroupsRoundTrip) {
     EXPECT_EQ(FindRun(again, u"Chữ nghệ thuật")->format.font, kTimes.font);
     EXPECT_TRUE(CheckedAs(tavilo::kFilePowerPoint, "out.ppt"));
     EXPECT_NE(Python(kOlefileScript, out).find("'PowerPoint Document'"), std::string::npos);
+}
+
+// A line break inside a paragraph of a shape is a run of its own; a change of its
+// font (the converter re-fonts whole runs) must not turn it into a paragraph end.
+TEST_F(ServiceTest, ALineBreakInAShapeStaysALineBreakWhenItsRunChanges) {
+    const std::string pages =
+        R"(<draw:page draw:name="Trang1" draw:master-page-name="Default">)"
+        R"(<draw:frame svg:x="1cm" svg:y="1cm" svg:width="10cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="T1">mot</text:span><text:line-break/><text:span text:style-name="T1">hai</text:span></text:p></draw:text-box></draw:frame>)"
+        R"(</draw:page>)";
+    std::string path = MakeFixture(folder, "in.ppt", FlatPresentation(pages, kRunStyles), "fodp",
+                                   Family::Presentation, FileFormat::PowerPoint97);
+    office::OfficeDocument loaded = Service().Load(path, Family::Presentation);
+    Document edited = loaded.Loaded();
+    Change(edited, u"mot", u"một", kTimes);
+    Change(edited, u"\n", u"\n", kTimes);
+    Change(edited, u"hai", u"hài", kTimes);
+    std::string out = folder + "/out.ppt";
+    loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+    Document again = Service().Load(out, Family::Presentation).Loaded();
+    const office::Story* shape = nullptr;
+    for (const auto& story : again.stories)
+        if (story.kind == StoryKind::Shape && !story.runs.empty()) shape = &story;
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Text(), u"một\nhài");
+    for (const auto& run : shape->runs) {
+        if (run.kind != office::RunKind::Text) continue;
+        EXPECT_EQ(run.format.font, kTimes.font);
+    }
+}
+
+// The text a hyperlink shows on a slide is text of its shape: a run, whose change
+// keeps the link.
+TEST_F(ServiceTest, TheTextOfAHyperlinkOnASlideIsARunAndKeepsItsLink) {
+    const std::string pages =
+        R"(<draw:page draw:name="Trang1" draw:master-page-name="Default">)"
+        R"(<draw:frame svg:x="1cm" svg:y="1cm" svg:width="10cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="T1">Xem </text:span>)"
+        R"(<text:span text:style-name="T1"><text:a xmlns:xlink="http://www.w3.org/1999/xlink" xlink:type="simple" xlink:href="http://example.com/">trang chu</text:a></text:span>)"
+        R"(<text:span text:style-name="T1"> nhe</text:span></text:p></draw:text-box></draw:frame>)"
+        R"(</draw:page>)";
+    std::string path = MakeFixture(folder, "in.ppt", FlatPresentation(pages, kRunStyles), "fodp",
+                                   Family::Presentation, FileFormat::PowerPoint97);
+    office::OfficeDocument loaded = Service().Load(path, Family::Presentation);
+    Document edited = loaded.Loaded();
+    const office::Story* shape = nullptr;
+    for (const auto& story : edited.stories)
+        if (story.kind == StoryKind::Shape && !story.runs.empty()) shape = &story;
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Text(), u"Xem trang chu nhe");
+    ExpectRun(edited, u"trang chu", CharFormat{u".VnTime", 13, false, false});
+
+    Change(edited, u"Xem ", u"Xem ", kTimes);
+    Change(edited, u"trang chu", u"trang chủ", kTimes);
+    Change(edited, u" nhe", u" nhé", kTimes);
+    std::string out = folder + "/out.ppt";
+    loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+    Document again = Service().Load(out, Family::Presentation).Loaded();
+    ExpectRun(again, u"trang chủ", kTimes);
+    ExpectRun(again, u" nhé", kTimes);
+    // The file's own stream still holds the link's address.
+    EXPECT_GT(LinkAddressesIn(out, "PowerPoint Document"), 0);
 }
 
 // ---- failures ----

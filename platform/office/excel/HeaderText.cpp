@@ -1,5 +1,6 @@
 #include "office/excel/HeaderText.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace office::excel {
@@ -33,6 +34,14 @@ bool SameLook(const CharFormat& a, const CharFormat& b) {
     return a.font == b.font && a.bold == b.bold && a.italic == b.italic;
 }
 
+// Sizes in whole points, as the codes hold them.
+std::u16string SizeCode(double size) {
+    std::u16string digits;
+    for (long points = std::lround(size); points > 0; points /= 10)
+        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + points % 10));
+    return digits;
+}
+
 }  // namespace
 
 std::u16string HeaderString(const std::vector<Run>& runs, const CharFormat& base) {
@@ -42,9 +51,15 @@ std::u16string HeaderString(const std::vector<Run>& runs, const CharFormat& base
         // A field shows its code ("&P" ...), a paragraph end the line break.
         if (run.kind == RunKind::Field || run.kind == RunKind::ParagraphEnd) text += run.text;
         if (run.kind != RunKind::Text || run.text.empty()) continue;
-        if (!SameLook(run.format, current))
+        const bool resized = run.format.size > 0 && run.format.size != current.size;
+        // The size code comes first: the font code after it keeps digits of the text
+        // from joining the size.
+        if (resized) text += u"&" + SizeCode(run.format.size);
+        if (resized || !SameLook(run.format, current))
             text += u"&\"" + run.format.font + u"," + StyleName(run.format) + u"\"";
+        const double size = current.size;
         current = run.format;
+        if (!resized) current.size = size;
         for (const char16_t c : run.text) {
             text += c;
             if (c == u'&') text += u'&';
@@ -56,9 +71,14 @@ std::u16string HeaderString(const std::vector<Run>& runs, const CharFormat& base
 std::vector<Run> ParseHeaderString(std::u16string_view text, const CharFormat& base) {
     std::vector<Run> runs;
     CharFormat format = base;
+    // Text after a code that sets the format begins a run of its own, even when the
+    // format comes out as before: each run of the string stays one run.
+    bool coded = false;
     auto add = [&](char16_t c) {
-        if (runs.empty() || runs.back().kind != RunKind::Text || runs.back().format != format)
+        if (runs.empty() || runs.back().kind != RunKind::Text || runs.back().format != format ||
+            coded)
             runs.push_back({{}, format, RunKind::Text, {}});
+        coded = false;
         runs.back().text += c;
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -86,17 +106,21 @@ std::vector<Run> ParseHeaderString(std::u16string_view text, const CharFormat& b
                                                   : inside.substr(comma + 1);
             format.bold = Mentions(style, u"bold");
             format.italic = Mentions(style, u"italic");
+            coded = true;
             i = close;
         } else if (code >= u'0' && code <= u'9') {
             int size = 0;
             for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
                 size = size * 10 + (text[i] - u'0');
             format.size = size;
+            coded = true;
             --i;
         } else if (code == u'B' || code == u'b') {
             format.bold = !format.bold;
+            coded = true;
         } else if (code == u'I' || code == u'i') {
             format.italic = !format.italic;
+            coded = true;
         } else if (std::u16string_view(u"PNDTFA").find(UpperAscii(code)) !=
                    std::u16string_view::npos) {
             runs.push_back({{u'&', UpperAscii(code)}, {}, RunKind::Field, {}});

@@ -1,6 +1,7 @@
 #include "office/excel/Workbook.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "office/excel/ExcelObjects.h"
@@ -219,6 +220,32 @@ std::vector<std::pair<RunKind, std::u16string>> MarksOf(const std::vector<Run>& 
     return marks;
 }
 
+// The loaded run each text run of wanted takes the place of, for one stretch between
+// marks. A header string shows neighbours in one format as one run; when wanted has a
+// run for each of those, every run keeps its own place, and with it the settings the
+// string does not show (colour, underline ...). Otherwise all of the text goes to the
+// stretch's first loaded run.
+std::vector<std::string> TextOrigins(const std::vector<Run>& loaded,
+                                     const std::vector<Run>& wanted) {
+    std::vector<std::string> shown;  // the first origin of each run the string shows
+    const Run* previous = nullptr;
+    for (const Run& run : loaded) {
+        if (run.text.empty()) continue;
+        if (!previous || previous->format != run.format) shown.emplace_back();
+        if (shown.back().empty()) shown.back() = run.origin;
+        previous = &run;
+    }
+    std::size_t texts = 0;
+    for (const Run& run : wanted) texts += run.text.empty() ? 0 : 1;
+    const bool oneByOne = texts == shown.size() && std::none_of(shown.begin(), shown.end(),
+                                                                std::mem_fn(&std::string::empty));
+    if (oneByOne) return shown;
+    std::string first;
+    for (const Run& run : loaded)
+        if (first.empty()) first = run.origin;
+    return std::vector<std::string>(texts, first);
+}
+
 }  // namespace
 
 void Workbook::SetRuns(std::string_view story, std::vector<Run> runs) {
@@ -227,26 +254,24 @@ void Workbook::SetRuns(std::string_view story, std::vector<Run> runs) {
         throw std::invalid_argument(
             "the fields and line breaks of a header or footer cannot change here");
     const auto loaded = BetweenMarks(edited.runs);
+    const auto wanted = BetweenMarks(runs);
     // A story without loaded text, fields or line breaks takes text as a whole.
     const bool blank = std::none_of(edited.runs.begin(), edited.runs.end(), [](const Run& run) {
         return !run.origin.empty() || run.kind != RunKind::Text;
     });
-    std::size_t stretch = 0;
-    std::string origin;
-    auto originOf = [&](std::size_t i) {
-        for (const Run& run : loaded[i])
-            if (run.kind == RunKind::Text && !run.origin.empty()) return run.origin;
-        return std::string();
-    };
-    origin = originOf(0);
+    std::vector<std::vector<std::string>> origins;
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+        origins.push_back(TextOrigins(loaded[i], wanted[i]));
+    std::size_t stretch = 0, piece = 0;
     std::vector<Run> result;
     for (Run& run : runs) {
         if (run.kind != RunKind::Text) {
-            origin = originOf(++stretch);
-        } else if (origin.empty() && !blank && !run.text.empty()) {
-            throw std::invalid_argument("text cannot go where the header or footer had none");
-        } else {
-            run.origin = origin;
+            ++stretch;
+            piece = 0;
+        } else if (!run.text.empty()) {
+            run.origin = origins[stretch][piece++];
+            if (run.origin.empty() && !blank)
+                throw std::invalid_argument("text cannot go where the header or footer had none");
         }
         result.push_back(std::move(run));
     }

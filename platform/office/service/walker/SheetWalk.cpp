@@ -9,6 +9,7 @@
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/drawing/XShapeGroup.hpp>
 #include <com/sun/star/drawing/XShapeGrouper.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellAddressable.hpp>
@@ -22,6 +23,7 @@
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/util/XProtectable.hpp>
 #include <cstddef>
 #include <memory>
@@ -69,7 +71,8 @@ std::set<std::pair<sal_Int32, sal_Int32>> FormattedCells(
     return cells;
 }
 
-void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber, Walk& walk) {
+void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber,
+              const Reference<css::lang::XMultiServiceFactory>& factory, Walk& walk) {
     Reference<css::sheet::XCellRangesQuery> query(sheet, UNO_QUERY_THROW);
     Reference<css::sheet::XSheetCellRanges> ranges =
         query->queryContentCells(css::sheet::CellFlags::STRING);
@@ -100,8 +103,10 @@ void AddCells(const Reference<css::sheet::XSpreadsheet>& sheet, int sheetNumber,
                 continue;
             }
         }
+        walk.fieldRun = HyperlinkRuns(findCell, factory, walk);
         const office::Story& added = walk.AddStory(
             std::move(story), Reference<css::text::XText>(cell, UNO_QUERY), kLineBreak);
+        walk.fieldRun = nullptr;
         LetCellPortionsGo(added, findCell, walk);
     }
     // The query gives blocks of cells; the stand-in walks rows from top to bottom.
@@ -286,7 +291,8 @@ void WalkSpreadsheet(const Reference<css::lang::XComponent>& document, Walk& wal
         Reference<css::util::XProtectable> protection(sheet, UNO_QUERY);
         container.locked = protection.is() && protection->isProtected();
         walk.document.containers.push_back(std::move(container));
-        AddCells(sheet, number, walk);
+        AddCells(sheet, number,
+                 Reference<css::lang::XMultiServiceFactory>(document, UNO_QUERY_THROW), walk);
         Reference<css::drawing::XDrawPageSupplier> drawing(sheet, UNO_QUERY);
         if (drawing.is()) {
             Reference<css::drawing::XShapes> page(drawing->getDrawPage(), UNO_QUERY);

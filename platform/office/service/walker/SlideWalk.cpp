@@ -66,6 +66,7 @@ void AddTables(Walk& walk, const Reference<css::drawing::XShapes>& shapes, int s
 
 void WalkPresentation(const Reference<css::lang::XComponent>& document, Walk& walk) {
     walk.document.family = office::Family::Presentation;
+    walk.linkFactory.set(document, UNO_QUERY);
     Reference<css::drawing::XDrawPagesSupplier> supplier(document, UNO_QUERY_THROW);
     Reference<css::container::XIndexAccess> slides(supplier->getDrawPages(), UNO_QUERY_THROW);
     for (sal_Int32 i = 0; i < slides->getCount(); ++i) {

@@ -12,9 +12,12 @@
 #include <com/sun/star/drawing/XShapeDescriptor.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <cstdlib>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace walker {
@@ -22,6 +25,7 @@ namespace walker {
 using css::uno::Any;
 using css::uno::Sequence;
 using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
 using rtl::OUString;
 
 std::u16string ToU16(const OUString& s) {
@@ -174,6 +178,95 @@ int OfficeShapeType(const OUString& type) {
 
 }  // namespace
 
+namespace {
+
+// The hyperlink field of a portion; null for any other portion.
+Reference<css::beans::XPropertySet> UrlField(const Reference<css::beans::XPropertySet>& portion) {
+    OUString type;
+    portion->getPropertyValue(Ascii("TextPortionType")) >>= type;
+    if (type != "TextField") return {};
+    Reference<css::beans::XPropertySet> field(portion->getPropertyValue(Ascii("TextField")),
+                                              UNO_QUERY);
+    Reference<css::lang::XServiceInfo> info(field, UNO_QUERY);
+    if (!info.is() || !info->supportsService(Ascii("com.sun.star.text.TextField.URL"))) return {};
+    return field;
+}
+
+// The portion of the field-th hyperlink of paragraph p of a text, as it is now.
+Reference<css::beans::XPropertySet> UrlPortion(const Reference<css::text::XText>& text,
+                                               int paragraph, int field) {
+    Reference<css::container::XEnumeration> paragraphs =
+        Reference<css::container::XEnumerationAccess>(text, UNO_QUERY_THROW)->createEnumeration();
+    for (int p = 0; paragraphs->hasMoreElements(); ++p) {
+        Reference<css::container::XEnumerationAccess> portions(paragraphs->nextElement(),
+                                                               UNO_QUERY);
+        if (p != paragraph) continue;
+        if (!portions.is()) break;
+        Reference<css::container::XEnumeration> each = portions->createEnumeration();
+        for (int f = 0; each->hasMoreElements();) {
+            Reference<css::beans::XPropertySet> portion(each->nextElement(), UNO_QUERY);
+            if (!portion.is() || !UrlField(portion).is()) continue;
+            if (f++ == field) return portion;
+        }
+    }
+    throw std::runtime_error("the text no longer holds its hyperlink");
+}
+
+}  // namespace
+
+Walk::FieldRun HyperlinkRuns(const std::function<Reference<css::text::XText>()>& findText,
+                             const Reference<css::lang::XMultiServiceFactory>& factory,
+                             Walk& walk) {
+    return [findCell = findText, factory, &walk](
+               office::Story& story, const Reference<css::beans::XPropertySet>& portion,
+               const std::string& origin, int paragraph, int field) {
+        const Reference<css::beans::XPropertySet> url = UrlField(portion);
+        if (!url.is()) return false;
+        OUString shown;
+        url->getPropertyValue(Ascii("Representation")) >>= shown;
+        if (!walk.KeepsPortions()) {
+            story.runs.push_back(
+                office::Run{ToU16(shown), ReadFormat(portion), office::RunKind::Text, origin});
+            return true;
+        }
+        auto read = [findCell, paragraph, field] {
+            OUString text;
+            UrlField(UrlPortion(findCell(), paragraph, field))
+                ->getPropertyValue(Ascii("Representation")) >>= text;
+            return ToU16(text);
+        };
+        auto write = [findCell, factory, paragraph, field](const std::vector<office::Run>& pieces) {
+            std::u16string text;
+            for (const office::Run& piece : pieces) text += piece.text;
+            // A new field with the link of the old one takes its place: a field's own
+            // text written in place does not reach a cell.
+            const Reference<css::text::XText> cell = findCell();
+            const Reference<css::beans::XPropertySet> portion = UrlPortion(cell, paragraph, field);
+            const office::CharFormat before = ReadFormat(portion);
+            const Reference<css::beans::XPropertySet> old = UrlField(portion);
+            Reference<css::beans::XPropertySet> fresh(
+                factory->createInstance(Ascii("com.sun.star.text.TextField.URL")), UNO_QUERY_THROW);
+            for (const char* name : {"URL", "TargetFrame"})
+                fresh->setPropertyValue(Ascii(name), old->getPropertyValue(Ascii(name)));
+            fresh->setPropertyValue(Ascii("Representation"), Any(ToOU(text)));
+            // A cell places a field only at a cursor of its own.
+            const Reference<css::text::XTextRange> at(
+                cell->createTextCursorByRange(
+                    Reference<css::text::XTextRange>(portion, UNO_QUERY_THROW)),
+                UNO_QUERY_THROW);
+            cell->insertTextContent(at, Reference<css::text::XTextContent>(fresh, UNO_QUERY_THROW),
+                                    true);
+            // One field has one format: that of the first piece.
+            if (!pieces.empty())
+                WriteFormat(UrlPortion(findCell(), paragraph, field), pieces.front().format,
+                            &before);
+        };
+        walk.values[origin] = Walk::ValueRun{read, write};
+        story.runs.push_back(office::Run{{}, {}, office::RunKind::Text, origin});
+        return true;
+    };
+}
+
 std::vector<Reference<css::text::XTextRange>> TextPortionsOf(
     const Reference<css::container::XEnumerationAccess>& paragraph) {
     std::vector<Reference<css::text::XTextRange>> ranges;
@@ -190,13 +283,11 @@ void Walk::AddPortion(office::Story& story, const Reference<css::text::XText>& t
                       const Reference<css::text::XTextRange>& range, std::string origin) {
     if (keepPortions_) {
         // The apply needs only where each run is; it reads the format of those it changes.
-        portions[origin] = Portion{text,
-                                   paragraph_,
-                                   paragraphNumber_,
-                                   portionIndex_++,
-                                   order_++,
-                                   ToU16(range->getString()),
-                                   {}};
+        std::u16string oldText = ToU16(range->getString());
+        const int offset =
+            std::exchange(portionOffset_, portionOffset_ + static_cast<int>(oldText.size()));
+        portions[origin] = Portion{text,   paragraph_, paragraphNumber_,   portionIndex_++,
+                                   offset, order_++,   std::move(oldText), {}};
         story.runs.push_back(office::Run{{}, {}, office::RunKind::Text, std::move(origin)});
         return;
     }
@@ -260,19 +351,23 @@ void Walk::AddParagraphs(office::Story& story, const Reference<css::text::XText>
         }
         Reference<css::container::XEnumerationAccess> portionAccess(element, UNO_QUERY);
         if (portionAccess.is()) {
-            paragraph_ = portionAccess, ++paragraphNumber_, portionIndex_ = 0;
+            paragraph_ = portionAccess, ++paragraphNumber_, portionIndex_ = 0, portionOffset_ = 0;
             Reference<css::container::XEnumeration> portions = portionAccess->createEnumeration();
-            int k = 0;
+            int k = 0, f = 0;
             while (portions->hasMoreElements()) {
                 Reference<css::text::XTextRange> range(portions->nextElement(), UNO_QUERY);
                 // Only text portions are runs: page-break markers, fields, anchors and
-                // bookmarks are left out (fields become structural runs where the walk
-                // asks), so they cannot shift the ids of the runs after them.
+                // bookmarks are left out (fields become structural runs, or runs of
+                // their own ids, where the walk asks), so they cannot shift the ids of
+                // the runs after them.
                 Reference<css::beans::XPropertySet> props(range, UNO_QUERY);
                 if (!range.is()) continue;
                 if (!IsTextPortion(props)) {
                     if (std::u16string code = fieldCode ? fieldCode(props) : u""; !code.empty())
                         story.runs.push_back(Structural(office::RunKind::Field, code));
+                    else if (fieldRun &&
+                             fieldRun(story, props, paragraphId + ".f" + std::to_string(f), p, f))
+                        ++f;
                     continue;
                 }
                 AddPortion(story, text, range, paragraphId + "." + std::to_string(k++));
@@ -347,7 +442,10 @@ void Walk::AddShapes(const Reference<css::drawing::XShapes>& shapes, int contain
         bool hasText =
             text.is() && story.shapeType != 19 && story.shapeType != 13 && story.shapeType != 7;
         story.hasText = hasText;
+        if (hasText && linkFactory.is())
+            fieldRun = HyperlinkRuns([text] { return text; }, linkFactory, *this);
         AddStory(std::move(story), hasText ? text : nullptr, paragraphEnd);
+        fieldRun = nullptr;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/drawing/XShapes.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
@@ -35,6 +36,7 @@ struct Portion {
     Reference<css::container::XEnumerationAccess> paragraph;  // its paragraph
     int paragraphNumber = 0;  // in walk order, one number per paragraph
     int index = 0;            // among the paragraph's text portions
+    int offset = 0;           // where its text starts in the text of the paragraph's text portions
     int order = 0;            // walk order, so the apply can go from the last run to the first
     std::u16string oldText;   // its text when walked
     // Set in place of text and paragraph where the walk let them go (the runs of
@@ -88,6 +90,18 @@ class Walk {
     // code as its text (other walks leave fields out).
     std::function<std::u16string(const Reference<css::beans::XPropertySet>& field)> fieldCode;
 
+    // When set, it may make a run of a field portion that is text to the user (the text
+    // a hyperlink shows in a spreadsheet cell): given the story, the portion, the origin
+    // for the run, the paragraph's number and how many such fields came before in the
+    // paragraph; true when it added a run.
+    using FieldRun =
+        std::function<bool(office::Story& story, const Reference<css::beans::XPropertySet>& portion,
+                           const std::string& origin, int paragraph, int field)>;
+    FieldRun fieldRun;
+    // When set, the hyperlinks in the texts of shapes are runs (see HyperlinkRuns), their
+    // new fields made by it.
+    Reference<css::lang::XMultiServiceFactory> linkFactory;
+
     // Runs that are values of the document rather than its text (the entries of a
     // drop-down form field): how to read one, and how to write the pieces that stand in
     // its place, by origin.
@@ -126,7 +140,16 @@ class Walk {
     Reference<css::container::XEnumerationAccess> paragraph_;
     int paragraphNumber_ = 0;
     int portionIndex_ = 0;
+    int portionOffset_ = 0;  // the length of the text portions added to the paragraph
 };
+
+// Walk::fieldRun for the hyperlinks of the text findText gives (a spreadsheet cell
+// keeps its hyperlink beside its text, which the office makes a field of the cell; a
+// slide's link is a field of its shape's text): the text a link shows is text to the
+// user, a run read and written through the field, so that the link stays. factory
+// makes the field that takes the place of a changed one.
+Walk::FieldRun HyperlinkRuns(const std::function<Reference<css::text::XText>()>& findText,
+                             const Reference<css::lang::XMultiServiceFactory>& factory, Walk& walk);
 
 // The text of a cell holding plain text as a walk of its text object reads it, or
 // nothing where that cannot be told without one (an empty text, a line break, a tab or

@@ -121,7 +121,18 @@ void WritePieces(const Reference<css::text::XText>& text,
     std::u16string all;
     for (const auto& piece : pieces) all += piece.text;
     Reference<css::text::XTextCursor> cursor = text->createTextCursorByRange(range);
-    if (oldLength == 0 || all.empty()) {
+    // Outside the word processor a text written anew reads "\n" as a paragraph end:
+    // a run whose text stays (a line break re-fonted with its neighbours) only takes
+    // its new format.
+    const bool sameText = !FollowsEdits(cursor) && ToU16(range->getString()) == all;
+    if (sameText && pieces.size() == 1) {
+        WriteFormat(Reference<css::beans::XPropertySet>(cursor, UNO_QUERY), pieces[0].format,
+                    before);
+        return;
+    }
+    if (sameText) {
+        // The pieces' formats are set over the text as it stands.
+    } else if (oldLength == 0 || all.empty()) {
         cursor->setString(ToOU(all));
         before = nullptr;  // the new text has the settings of its neighbours
     } else if (FollowsEdits(cursor)) {
@@ -154,6 +165,26 @@ void WritePieces(const Reference<css::text::XText>& text,
         WriteFormat(Reference<css::beans::XPropertySet>(cursor, UNO_QUERY), piece.format, before);
         cursor->collapseToEnd();
     }
+}
+
+// The range of length characters from offset in the text of a paragraph's text
+// portions; null when the portions hold no such place.
+Reference<css::text::XTextRange> RangeAt(
+    const Reference<css::text::XText>& text,
+    const std::vector<Reference<css::text::XTextRange>>& portions, int offset, std::size_t length) {
+    int at = 0;
+    for (const auto& portion : portions) {
+        const int size = portion->getString().getLength();
+        if (offset < at + size) {
+            Reference<css::text::XTextCursor> cursor =
+                text->createTextCursorByRange(portion->getStart());
+            Move(cursor, static_cast<std::size_t>(offset - at), true, false);
+            Move(cursor, length, true, true);
+            return Reference<css::text::XTextRange>(cursor, UNO_QUERY);
+        }
+        at += size;
+    }
+    return {};
 }
 
 // Takes the changes of value runs (Walk::values) out of changes, each checked against
@@ -306,6 +337,10 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
                 const auto ranges = TextPortionsOf(portion->paragraph);
                 if (portion->index < static_cast<int>(ranges.size()))
                     range = ranges[portion->index];
+                // A change of another line of a cell may make the office cut this
+                // line's runs anew: the run is then found by where its text starts.
+                if (!range.is() || ToU16(range->getString()) != change->oldText)
+                    range = RangeAt(portion->text, ranges, portion->offset, change->oldText.size());
             }
             if (!range.is() || ToU16(range->getString()) != change->oldText)
                 throw ApplyError("the run " + change->origin +
