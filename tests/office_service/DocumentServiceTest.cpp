@@ -276,6 +276,54 @@ TEST_F(ServiceTest, EveryChangeOfABatchLandsOnItsOwnRun) {
     }
 }
 
+// The text a stored file shows for its link to http://example.org/, read from the file
+// itself: the field's result in a Word file's text stream, or in a Rich Text file.
+const char kLinkTextScript[] = R"(
+import re, sys
+data = open(sys.argv[1], 'rb').read()
+if data.startswith(b'{\\rtf'):
+    rtf = data.decode('latin-1')
+    m = re.search(r'HYPERLINK\s+"http://example\.org/".*?\\fldrslt(.*?)\}\s*\}', rtf, re.S)
+    text = ''
+    if m:
+        body = re.sub(r'\\u(-?\d+)\s?(\\\'[0-9a-f]{2}|\?)?',
+                      lambda u: chr(int(u.group(1)) % 65536), m.group(1))
+        text = re.sub(r'\\[a-z]+-?\d* ?|[{}]', '', body)
+else:
+    import olefile
+    stream = olefile.OleFileIO(sys.argv[1]).openstream('WordDocument').read()
+    text = ''
+    for decoded in (stream.decode('latin-1'), stream.decode('utf-16-le', 'replace'),
+                    stream[1:].decode('utf-16-le', 'replace')):
+        m = re.search('HYPERLINK "http://example\\.org/"[^\x14\x15]*\x14([^\x15]*)\x15', decoded)
+        if m:
+            text = m.group(1)
+            break
+sys.stdout.buffer.write(re.sub(r'[\r\n]', '', text).strip().encode('utf-8'))
+)";
+
+// New text goes in at the end of its run, and a link does not grow at its end: the
+// text of a changed run inside a link must stay the link's.
+TEST_F(ServiceTest, AChangedRunInsideALinkStaysInTheLink) {
+    const std::string body =
+        R"(<text:p><text:span text:style-name="T1">Xem </text:span><text:a xmlns:xlink="http://www.w3.org/1999/xlink" xlink:type="simple" xlink:href="http://example.org/"><text:span text:style-name="T1">trang chu</text:span></text:a><text:span text:style-name="T1"> nhe</text:span></text:p>)";
+    for (const auto& [name, format] :
+         {std::pair{"link.doc", FileFormat::Word97}, std::pair{"link.rtf", FileFormat::RichText}}) {
+        SCOPED_TRACE(name);
+        const std::string path =
+            MakeFixture(folder, name, FlatText(body, kRunStyles), "fodt", Family::Text, format);
+        ASSERT_EQ(Python(kLinkTextScript, path), "trang chu");
+        office::OfficeDocument loaded = Service().Load(path, Family::Text);
+        Document edited = loaded.Loaded();
+        Change(edited, u"trang chu", u"trang chủ", kTimes);
+        const std::string out = folder + "/out-" + name;
+        loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+        EXPECT_EQ(Python(kLinkTextScript, out), "trang chủ");
+        ExpectRun(Service().Load(out, Family::Text).Loaded(), u"trang chủ", kTimes);
+    }
+}
+
 // A change is checked against the text its run holds before anything changes: one that
 // does not match (or names no run) refuses the whole save and leaves the document as it was.
 TEST_F(ServiceTest, ChangeWhoseRunNoLongerHoldsItsTextRefusesTheWholeSave) {

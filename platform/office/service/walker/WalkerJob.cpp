@@ -109,6 +109,30 @@ bool FollowsEdits(const Reference<css::text::XTextCursor>& cursor) {
     return info.is() && info->getImplementationName() == "SwXTextCursor";
 }
 
+// The settings of a link, which a run may carry besides its format. A link does not
+// grow at its end the way the other settings of a run do, so text typed there is
+// outside it.
+constexpr const char* kLinkProperties[] = {"HyperLinkURL", "HyperLinkTarget", "HyperLinkName",
+                                           "UnvisitedCharStyleName", "VisitedCharStyleName"};
+
+// The link settings of the run at range, in the order of kLinkProperties; none when
+// it is in no link.
+std::vector<Any> LinkOf(const Reference<css::text::XTextRange>& range) {
+    Reference<css::beans::XPropertySet> props(range, UNO_QUERY);
+    OUString url;
+    if (!props.is() || !(props->getPropertyValue(Ascii("HyperLinkURL")) >>= url) || url.isEmpty())
+        return {};
+    std::vector<Any> values;
+    for (const char* name : kLinkProperties) values.push_back(props->getPropertyValue(Ascii(name)));
+    return values;
+}
+
+void SetLink(const Reference<css::text::XTextRange>& range, const std::vector<Any>& link) {
+    Reference<css::beans::XPropertySet> props(range, UNO_QUERY);
+    for (std::size_t i = 0; i < link.size(); ++i)
+        props->setPropertyValue(Ascii(kLinkProperties[i]), link[i]);
+}
+
 // Replaces the text of range by the pieces, each in its format. The new text goes in
 // right after the run's last character, so it takes on every setting of the run (the
 // way a word processor extends a run typed at its end; writing over the whole run
@@ -125,6 +149,7 @@ void WritePieces(const Reference<css::text::XText>& text,
         cursor->setString(ToOU(all));
         before = nullptr;  // the new text has the settings of its neighbours
     } else if (FollowsEdits(cursor)) {
+        const std::vector<Any> link = LinkOf(range);
         const Reference<css::text::XTextRange> oldStart = cursor->getStart();
         cursor->collapseToEnd();
         // A range taken at the run's end stays before text inserted there, while the
@@ -133,6 +158,12 @@ void WritePieces(const Reference<css::text::XText>& text,
         text->insertString(Reference<css::text::XTextRange>(cursor, UNO_QUERY), ToOU(all), false);
         const Reference<css::text::XTextCursor> added = text->createTextCursorByRange(oldEnd);
         added->gotoRange(cursor->getEnd(), true);
+        if (!link.empty()) {
+            // Over the old text and the new at once, so that they stay one link.
+            const Reference<css::text::XTextCursor> both = text->createTextCursorByRange(oldStart);
+            both->gotoRange(cursor->getEnd(), true);
+            SetLink(Reference<css::text::XTextRange>(both, UNO_QUERY), link);
+        }
         cursor->gotoRange(oldStart, false);
         cursor->gotoRange(oldEnd, true);
         cursor->setString(OUString());
