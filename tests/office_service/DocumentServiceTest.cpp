@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "ServiceTestSupport.h"
@@ -19,6 +20,7 @@
 #include "office/service/SummaryWriteBack.h"
 #include "ole/storage/CompoundFileWriter.h"
 #include "ole/storage/PropertySet.h"
+#include "win/CodePage.h"
 #include "win/testing/TempDrive.h"
 
 namespace {
@@ -276,51 +278,92 @@ TEST_F(ServiceTest, EveryChangeOfABatchLandsOnItsOwnRun) {
     }
 }
 
-// The text a stored file shows for its link to http://example.org/, read from the file
-// itself: the field's result in a Word file's text stream, or in a Rich Text file.
-const char kLinkTextScript[] = R"(
+// The text a stored file shows inside a mark (kind, set before the script: "link", the link to
+// http://example.org/, or "bookmark", the bookmark named "dau_muc"), read from the file
+// itself: the link field's result in a Word file's text stream, or the text between the
+// marks in a Rich Text file. Of a bookmark in a Word file, only its name in the table
+// stream is looked for: "named" when it is there.
+const char kMarkedTextScript[] = R"(
 import re, sys
-data = open(sys.argv[1], 'rb').read()
+path = sys.argv[1]
+data = open(path, 'rb').read()
+text = ''
 if data.startswith(b'{\\rtf'):
-    rtf = data.decode('latin-1')
-    m = re.search(r'HYPERLINK\s+"http://example\.org/".*?\\fldrslt(.*?)\}\s*\}', rtf, re.S)
-    text = ''
+    pattern = {'link': r'HYPERLINK\s+"http://example\.org/".*?\\fldrslt(.*?)\}\s*\}',
+               'bookmark': r'\\bkmkstart dau_muc\}(.*?)\{\\\*\\bkmkend dau_muc'}[kind]
+    m = re.search(pattern, data.decode('latin-1'), re.S)
     if m:
         body = re.sub(r'\\u(-?\d+)\s?(\\\'[0-9a-f]{2}|\?)?',
                       lambda u: chr(int(u.group(1)) % 65536), m.group(1))
         text = re.sub(r'\\[a-z]+-?\d* ?|[{}]', '', body)
 else:
     import olefile
-    stream = olefile.OleFileIO(sys.argv[1]).openstream('WordDocument').read()
-    text = ''
+    ole = olefile.OleFileIO(path)
+    if kind == 'bookmark':
+        table = b''.join(ole.openstream(n).read() for n in ('0Table', '1Table') if ole.exists(n))
+        text = 'named' if 'dau_muc'.encode('utf-16-le') in table else ''
+    stream = ole.openstream('WordDocument').read()
     for decoded in (stream.decode('latin-1'), stream.decode('utf-16-le', 'replace'),
                     stream[1:].decode('utf-16-le', 'replace')):
-        m = re.search('HYPERLINK "http://example\\.org/"[^\x14\x15]*\x14([^\x15]*)\x15', decoded)
+        m = kind == 'link' and re.search(
+            'HYPERLINK "http://example\\.org/"[^\x14\x15]*\x14([^\x15]*)\x15', decoded)
         if m:
             text = m.group(1)
             break
 sys.stdout.buffer.write(re.sub(r'[\r\n]', '', text).strip().encode('utf-8'))
 )";
 
-// New text goes in at the end of its run, and a link does not grow at its end: the
-// text of a changed run inside a link must stay the link's.
-TEST_F(ServiceTest, AChangedRunInsideALinkStaysInTheLink) {
-    const std::string body =
-        R"(<text:p><text:span text:style-name="T1">Xem </text:span><text:a xmlns:xlink="http://www.w3.org/1999/xlink" xlink:type="simple" xlink:href="http://example.org/"><text:span text:style-name="T1">trang chu</text:span></text:a><text:span text:style-name="T1"> nhe</text:span></text:p>)";
-    for (const auto& [name, format] :
-         {std::pair{"link.doc", FileFormat::Word97}, std::pair{"link.rtf", FileFormat::RichText}}) {
-        SCOPED_TRACE(name);
-        const std::string path =
-            MakeFixture(folder, name, FlatText(body, kRunStyles), "fodt", Family::Text, format);
-        ASSERT_EQ(Python(kLinkTextScript, path), "trang chu");
-        office::OfficeDocument loaded = Service().Load(path, Family::Text);
-        Document edited = loaded.Loaded();
-        Change(edited, u"trang chu", u"trang chủ", kTimes);
-        const std::string out = folder + "/out-" + name;
-        loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+// A run's new text goes in at its place, and the old text goes: a link or a bookmark
+// around the run must hold the new text afterwards (a link does not grow at its end,
+// and a bookmark whose text is all removed goes with it).
+TEST_F(ServiceTest, AChangedRunStaysInTheLinkOrBookmarkAroundIt) {
+    const auto link = [](const std::string& run) {
+        return R"(<text:a xmlns:xlink="http://www.w3.org/1999/xlink" xlink:type="simple" xlink:href="http://example.org/">)" +
+               run + "</text:a>";
+    };
+    const auto bookmark = [](const std::string& run) {
+        return R"(<text:bookmark-start text:name="dau_muc"/>)" + run +
+               R"(<text:bookmark-end text:name="dau_muc"/>)";
+    };
+    struct Mark {
+        const char* kind;
+        std::function<std::string(const std::string&)> around;
+        std::string oldText;
+        std::string newText;  // UTF-8
+    };
+    const Mark marks[] = {
+        {"link", link, "trang chu", "trang chủ"},
+        {"link", link, "u", "ủ"},  // a run of one character: the new text goes after it
+        {"bookmark", bookmark, "trang chu", "trang chủ"},
+    };
+    for (const Mark& mark : marks) {
+        const std::string body =
+            R"(<text:p><text:span text:style-name="T1">Xem </text:span>)" +
+            mark.around(R"(<text:span text:style-name="T1">)" + mark.oldText + "</text:span>") +
+            R"(<text:span text:style-name="T1"> nhe</text:span></text:p>)";
+        const std::u16string oldText(mark.oldText.begin(), mark.oldText.end());
+        const std::u16string newText = win::Utf8ToWide(mark.newText);
+        for (const auto& [extension, format] :
+             {std::pair{"doc", FileFormat::Word97}, std::pair{"rtf", FileFormat::RichText}}) {
+            const std::string name = std::string(mark.kind) + "." + extension;
+            SCOPED_TRACE(name + " " + mark.oldText);
+            // Of a bookmark in a Word file, the script reads only that it is there.
+            const bool nameOnly =
+                format == FileFormat::Word97 && mark.kind == std::string("bookmark");
+            const std::string path =
+                MakeFixture(folder, name, FlatText(body, kRunStyles), "fodt", Family::Text, format);
+            const std::string script =
+                "kind = '" + std::string(mark.kind) + "'\n" + kMarkedTextScript;
+            ASSERT_EQ(Python(script, path), nameOnly ? "named" : mark.oldText);
+            office::OfficeDocument loaded = Service().Load(path, Family::Text);
+            Document edited = loaded.Loaded();
+            Change(edited, oldText, newText, kTimes);
+            const std::string out = folder + "/out-" + name;
+            loaded.Save(office::Diff(loaded.Loaded(), edited), out);
 
-        EXPECT_EQ(Python(kLinkTextScript, out), "trang chủ");
-        ExpectRun(Service().Load(out, Family::Text).Loaded(), u"trang chủ", kTimes);
+            EXPECT_EQ(Python(script, out), nameOnly ? "named" : mark.newText);
+            ExpectRun(Service().Load(out, Family::Text).Loaded(), newText, kTimes);
+        }
     }
 }
 

@@ -48,6 +48,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <rtl/character.hxx>
 #include <rtl/ref.hxx>
 #include <set>
 
@@ -134,9 +135,12 @@ void SetLink(const Reference<css::text::XTextRange>& range, const std::vector<An
 }
 
 // Replaces the text of range by the pieces, each in its format. The new text goes in
-// right after the run's last character, so it takes on every setting of the run (the
-// way a word processor extends a run typed at its end; writing over the whole run
-// would give it the settings of the text after it), then the old characters go; only
+// after the run's first character, inside the run, so it takes on every setting of the
+// run and lies inside every mark around it (a link, a bookmark); the old characters
+// then go on both sides of it. (Writing over the whole run would give it the settings
+// of the text after it, and a bookmark whose text is all removed goes with it.) A run of
+// one character gets the new text after it, the way a word processor extends a run
+// typed at its end; a link, which does not grow at its end, is then set again. Only
 // the settings that differ from before are set. Where cursors follow the edits, they
 // jump to the places they select: moving a cursor goes character by character.
 void WritePieces(const Reference<css::text::XText>& text,
@@ -149,23 +153,34 @@ void WritePieces(const Reference<css::text::XText>& text,
         cursor->setString(ToOU(all));
         before = nullptr;  // the new text has the settings of its neighbours
     } else if (FollowsEdits(cursor)) {
-        const std::vector<Any> link = LinkOf(range);
+        const OUString oldText = range->getString();
+        const bool inside = oldText.getLength() > 1 && !rtl::isSurrogate(oldText[0]);
+        const std::vector<Any> link = inside ? std::vector<Any>() : LinkOf(range);
         const Reference<css::text::XTextRange> oldStart = cursor->getStart();
-        cursor->collapseToEnd();
-        // A range taken at the run's end stays before text inserted there, while the
-        // cursor moves behind it: between them lies the new text.
-        const Reference<css::text::XTextRange> oldEnd = cursor->getStart();
-        text->insertString(Reference<css::text::XTextRange>(cursor, UNO_QUERY), ToOU(all), false);
-        const Reference<css::text::XTextCursor> added = text->createTextCursorByRange(oldEnd);
-        added->gotoRange(cursor->getEnd(), true);
-        if (!link.empty()) {
+        const Reference<css::text::XTextRange> oldEnd = cursor->getEnd();
+        const Reference<css::text::XTextCursor> at = text->createTextCursorByRange(oldStart);
+        if (inside)
+            at->goRight(1, false);
+        else
+            at->gotoRange(oldEnd, false);
+        // A range taken where text is inserted stays before it, while the cursor moves
+        // behind it: between them lies the new text.
+        const Reference<css::text::XTextRange> from = at->getStart();
+        text->insertString(Reference<css::text::XTextRange>(at, UNO_QUERY), ToOU(all), false);
+        const Reference<css::text::XTextCursor> added = text->createTextCursorByRange(from);
+        added->gotoRange(at->getEnd(), true);
+        if (inside) {
+            cursor->gotoRange(at->getEnd(), false);
+            cursor->gotoRange(oldEnd, true);
+            cursor->setString(OUString());
+        } else if (!link.empty()) {
             // Over the old text and the new at once, so that they stay one link.
             const Reference<css::text::XTextCursor> both = text->createTextCursorByRange(oldStart);
-            both->gotoRange(cursor->getEnd(), true);
+            both->gotoRange(at->getEnd(), true);
             SetLink(Reference<css::text::XTextRange>(both, UNO_QUERY), link);
         }
         cursor->gotoRange(oldStart, false);
-        cursor->gotoRange(oldEnd, true);
+        cursor->gotoRange(from, true);
         cursor->setString(OUString());
         if (pieces.size() == 1) {
             WriteFormat(Reference<css::beans::XPropertySet>(added, UNO_QUERY), pieces[0].format,
