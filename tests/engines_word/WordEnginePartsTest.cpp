@@ -84,13 +84,15 @@ class WordPartsWalkTest : public WordEngineTest {
 TEST_F(WordPartsWalkTest, EveryEntryOfEachDropDownWithItsFieldsOwnFont) {
     const auto viet = Entry(u"Vi\u00D6t"), cuoi = Entry(u"Cu\u00E8i"), arial = Entry(u"Vi\u00D6t"),
                upper = Entry(u"vi\u00D6t"), beforeFailure = Entry(u"H\u00E9p"),
-               failing = Entry(u"H\u00E9p"), after = Entry(u"Ch\u00F7");
+               failing = Entry(u"H\u00E9p"), after = Entry(u"Ch\u00F7"),
+               viscii = Entry(AsTypedOnWindows("\xD0\x80I"));  // "ĐẠI" as Word holds it
     const Variant fields =
         ListOf("FormFields", {
                                  Field(70, u".VnTime", {}),  // a text field: no drop-down, skipped
                                  Field(83, u".VnTime", {viet, cuoi}),
                                  Field(83, u"Arial", {arial}),  // no font to convert
                                  Field(83, u".VnTimeH", {upper}),
+                                 Field(83, u"VISCII Times", {viscii}),
                                  Field(83, u".VnTime", {beforeFailure, failing}, 2),
                                  Field(83, u".VnTime", {after}),
                              });
@@ -99,6 +101,7 @@ TEST_F(WordPartsWalkTest, EveryEntryOfEachDropDownWithItsFieldsOwnFont) {
     EXPECT_EQ(NameOf(cuoi), Variant(u"Cu\u1ED1i"));
     EXPECT_EQ(NameOf(arial), Variant(u"Vi\u00D6t"));
     EXPECT_EQ(NameOf(upper), Variant(u"VI\u1EC6T"));
+    EXPECT_EQ(NameOf(viscii), Variant(u"\u0110\u1EA0I"));
     EXPECT_EQ(NameOf(beforeFailure), Variant(u"H\u1ED9p"));
     EXPECT_EQ(NameOf(failing), Variant(u"H\u00E9p"));
     EXPECT_EQ(NameOf(after), Variant(u"Ch\u1EEF"));

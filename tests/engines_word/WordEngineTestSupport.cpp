@@ -1,5 +1,7 @@
 #include "WordEngineTestSupport.h"
 
+#include <iconv.h>
+
 #include <fstream>
 
 #include "ole/automation/Automation.h"
@@ -19,6 +21,22 @@ std::uint8_t KindOf(const std::string& name) {
 }
 
 }  // namespace
+
+std::u16string AsTypedOnWindows(const std::string& bytes) {
+    iconv_t cd = iconv_open("UTF-16LE", "CP1252");
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::string in = bytes, out(bytes.size() * 4 + 8, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size(), outLeft = out.size();
+    EXPECT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
+    iconv_close(cd);
+    std::u16string text;
+    for (const char* p = out.data(); p < outPtr; p += 2)
+        text += static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
+                                      static_cast<unsigned char>(p[1]) << 8);
+    return text;
+}
 
 std::u16string TextOf(const office::Story& story) {
     std::u16string text;
