@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../IconvText.h"
 #include "RunTestSupport.h"
 #include "ServiceTestSupport.h"
 #include "WordFilesSupport.h"
@@ -31,19 +32,7 @@ using testing::SentMessage;
 
 // The text of bytes in a charset glibc knows, as UTF-16.
 std::u16string Iconv(const std::string& bytes, const char* charset) {
-    iconv_t cd = iconv_open("UTF-16LE", charset);
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << charset;
-    std::string in = bytes, out(bytes.size() * 4 + 8, '\0');
-    char* inPtr = in.data();
-    char* outPtr = out.data();
-    std::size_t inLeft = in.size(), outLeft = out.size();
-    EXPECT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
-    iconv_close(cd);
-    std::u16string text;
-    for (const char* p = out.data(); p < outPtr; p += 2)
-        text += static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                      static_cast<unsigned char>(p[1]) << 8);
-    return text;
+    return tavilo_test::IconvToUtf16(bytes, charset);
 }
 
 // Precomposed text in another table of the system (a legacy table, or the composite

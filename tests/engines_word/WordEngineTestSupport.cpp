@@ -1,9 +1,8 @@
 #include "WordEngineTestSupport.h"
 
-#include <iconv.h>
-
 #include <fstream>
 
+#include "../IconvText.h"
 #include "ole/automation/Automation.h"
 #include "win/CodePage.h"
 #include "win/Processes.h"
@@ -23,19 +22,7 @@ std::uint8_t KindOf(const std::string& name) {
 }  // namespace
 
 std::u16string AsTypedOnWindows(const std::string& bytes) {
-    iconv_t cd = iconv_open("UTF-16LE", "CP1252");
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
-    std::string in = bytes, out(bytes.size() * 4 + 8, '\0');
-    char* inPtr = in.data();
-    char* outPtr = out.data();
-    std::size_t inLeft = in.size(), outLeft = out.size();
-    EXPECT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
-    iconv_close(cd);
-    std::u16string text;
-    for (const char* p = out.data(); p < outPtr; p += 2)
-        text += static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                      static_cast<unsigned char>(p[1]) << 8);
-    return text;
+    return tavilo_test::IconvToUtf16(bytes, "CP1252");
 }
 
 std::u16string TextOf(const office::Story& story) {
