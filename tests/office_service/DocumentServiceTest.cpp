@@ -184,6 +184,23 @@ TEST_F(ServiceTest, RichTextNamedDocIsSavedAsRichText) {
     ExpectRun(Service().Load(folder + "/saved.doc", Family::Text).Loaded(), u"Văn bản", kTimes);
 }
 
+// Bytes 0x80 to 0x9F of legacy text read as the Western code page does, as Word reads
+// them (0x8C is U+0152); a byte that code page leaves undefined (0x8F) is its own unit
+// U+008F, as in Word, not the private character the office reads it as. The run changes
+// and is found again by that text.
+TEST_F(ServiceTest, BytesOfTheWesternCodePageReadAsWordReadsThem) {
+    std::string path = folder + "/western.rtf";
+    WriteFile(path,
+              "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 VISCII Times;}}\\f0\\fs24 "
+              "QU\\'8fC VI\\'8cT\\par}");
+    office::OfficeDocument d = Service().Load(path, Family::Text);
+    ASSERT_NE(FindRun(d.Loaded(), u"QU\u008FC VI\u0152T"), nullptr);
+    Document edited = d.Loaded();
+    Change(edited, u"QU\u008FC VI\u0152T", u"QUỐC VIỆT", kTimes);
+    d.Save(office::Diff(d.Loaded(), edited), folder + "/saved.rtf");
+    ExpectRun(Service().Load(folder + "/saved.rtf", Family::Text).Loaded(), u"QUỐC VIỆT", kTimes);
+}
+
 TEST_F(ServiceTest, EachTextFormatOfTheTableStoresAFileOfItsKind) {
     std::string path = MakeFixture(folder, "f.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
                                    Family::Text, FileFormat::Word97);

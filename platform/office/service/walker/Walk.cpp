@@ -28,6 +28,13 @@ std::u16string ToU16(const OUString& s) {
     return std::u16string(reinterpret_cast<const char16_t*>(s.getStr()), s.getLength());
 }
 
+std::u16string DocumentText(const OUString& s) {
+    std::u16string text = ToU16(s);
+    for (char16_t& unit : text)
+        if (unit >= 0xF180 && unit <= 0xF19F) unit = static_cast<char16_t>(unit - 0xF100);
+    return text;
+}
+
 OUString ToOU(std::u16string_view s) {
     return OUString(reinterpret_cast<const sal_Unicode*>(s.data()),
                     static_cast<sal_Int32>(s.size()));
@@ -195,13 +202,13 @@ void Walk::AddPortion(office::Story& story, const Reference<css::text::XText>& t
                                    paragraphNumber_,
                                    portionIndex_++,
                                    order_++,
-                                   ToU16(range->getString()),
+                                   DocumentText(range->getString()),
                                    {}};
         story.runs.push_back(office::Run{{}, {}, office::RunKind::Text, std::move(origin)});
         return;
     }
     office::Run run;
-    run.text = ToU16(range->getString());
+    run.text = DocumentText(range->getString());
     run.format = ReadFormat(Reference<css::beans::XPropertySet>(range, UNO_QUERY));
     run.origin = std::move(origin);
     story.runs.push_back(std::move(run));
@@ -222,7 +229,7 @@ void Walk::AddPlainCellStory(office::Story story, std::u16string text,
 }
 
 std::optional<std::u16string> PlainCellText(const Reference<css::table::XCell>& cell) {
-    std::u16string text = ToU16(cell->getFormula());
+    std::u16string text = DocumentText(cell->getFormula());
     if (text.empty() || text.front() == u'\'') return std::nullopt;
     for (const char16_t c : text)
         if (c < u' ') return std::nullopt;

@@ -230,7 +230,7 @@ class ParagraphPortions {
             number_ = portion.paragraphNumber;
         }
         if (portion.index >= static_cast<int>(portions_.size()) ||
-            ToU16(portions_[portion.index]->getString()) != portion.oldText)
+            DocumentText(portions_[portion.index]->getString()) != portion.oldText)
             throw ApplyError("the runs of a paragraph moved while the document was changed");
         return portions_[portion.index];
     }
@@ -353,7 +353,7 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
                 if (portion->index < static_cast<int>(ranges.size()))
                     range = ranges[portion->index];
             }
-            if (!range.is() || ToU16(range->getString()) != change->oldText)
+            if (!range.is() || DocumentText(range->getString()) != change->oldText)
                 throw ApplyError("the run " + change->origin +
                                  " moved while the document was changed");
         }
