@@ -384,6 +384,54 @@ TEST_F(ServiceTest, AChangedRunStaysInTheLinkOrBookmarkAroundIt) {
     }
 }
 
+// The text of the tracked deletions and insertions of a Rich Text file, read from the
+// file itself: "deleted <text>" or "inserted <text>" for each, one a line.
+const char kTrackedChangesScript[] = R"(
+import re, sys
+rtf = open(sys.argv[1], 'rb').read().decode('latin-1')
+for m in re.finditer(r'\{\\(deleted|revised)\\[^{}]*\}', rtf):
+    body = re.sub(r'\\u(-?\d+)\s?(\\\'[0-9a-f]{2}|\?)?', lambda u: chr(int(u.group(1)) % 65536),
+                  m.group(0))
+    text = re.sub(r'\\[a-z]+-?\d* ?|[{}\r\n]', '', body)
+    kind = 'deleted' if m.group(1) == 'deleted' else 'inserted'
+    sys.stdout.buffer.write((kind + ' ' + text + '\n').encode('utf-8'))
+)";
+
+// Text in a tracked deletion or insertion that is not yet accepted stays so when its runs
+// change: editing the text of a tracked change ends the change there, and the deleted
+// text would read as kept (the insertion as accepted).
+TEST_F(ServiceTest, ChangedRunsStayInTheirTrackedChanges) {
+    const std::string info =
+        R"(<office:change-info><dc:creator xmlns:dc="http://purl.org/dc/elements/1.1/">Lan</dc:creator><dc:date xmlns:dc="http://purl.org/dc/elements/1.1/">2020-01-02T03:04:05</dc:date></office:change-info>)";
+    const std::string body =
+        R"(<text:tracked-changes text:track-changes="false"><text:changed-region text:id="d1"><text:deletion>)" +
+        info +
+        R"(</text:deletion></text:changed-region><text:changed-region text:id="i1"><text:insertion>)" +
+        info +
+        R"(</text:insertion></text:changed-region></text:tracked-changes><text:p><text:span text:style-name="T1">Con lai </text:span><text:change-start text:change-id="d1"/><text:span text:style-name="T1">da xoa</text:span><text:change-end text:change-id="d1"/><text:span text:style-name="T1"> giua </text:span><text:change-start text:change-id="i1"/><text:span text:style-name="T1">moi them</text:span><text:change-end text:change-id="i1"/><text:span text:style-name="T1"> het</text:span></text:p>)";
+    for (const auto& [name, format] : {std::pair{"tracked.doc", FileFormat::Word97},
+                                       std::pair{"tracked.rtf", FileFormat::RichText}}) {
+        SCOPED_TRACE(name);
+        const std::string path =
+            MakeFixture(folder, name, FlatText(body, kRunStyles), "fodt", Family::Text, format);
+        // A Word file's changes are read from the Rich Text file the office makes of it.
+        const auto changes = [&](const std::string& file) {
+            const std::string rtf = folder + "/changes.rtf";
+            Service().Load(file, Family::Text).Save({}, rtf, FileFormat::RichText);
+            return Python(kTrackedChangesScript, rtf);
+        };
+        ASSERT_EQ(changes(path), "deleted da xoa\ninserted moi them\n");
+        office::OfficeDocument loaded = Service().Load(path, Family::Text);
+        Document edited = loaded.Loaded();
+        Change(edited, u"da xoa", u"đã xóa", kTimes);
+        Change(edited, u"moi them", u"mới thêm", kTimes);
+        const std::string out = folder + "/out-" + name;
+        loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+        EXPECT_EQ(changes(out), "deleted đã xóa\ninserted mới thêm\n");
+    }
+}
+
 // A change is checked against the text its run holds before anything changes: one that
 // does not match (or names no run) refuses the whole save and leaves the document as it was.
 TEST_F(ServiceTest, ChangeWhoseRunNoLongerHoldsItsTextRefusesTheWholeSave) {

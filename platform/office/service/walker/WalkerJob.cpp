@@ -20,6 +20,7 @@
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/document/XRedlinesSupplier.hpp>
 #include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
@@ -35,8 +36,10 @@
 #include <com/sun/star/task/XInteractionAbort.hpp>
 #include <com/sun/star/task/XInteractionHandler.hpp>
 #include <com/sun/star/task/XJob.hpp>
+#include <com/sun/star/text/XRedline.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <condition_variable>
@@ -142,13 +145,17 @@ void SetLink(const Reference<css::text::XTextRange>& range, const std::vector<An
 // one character gets the new text after it, the way a word processor extends a run
 // typed at its end; a link, which does not grow at its end, is then set again. Only
 // the settings that differ from before are set. Where cursors follow the edits, they
-// jump to the places they select: moving a cursor goes character by character.
-void WritePieces(const Reference<css::text::XText>& text,
-                 const Reference<css::text::XTextRange>& range, std::size_t oldLength,
-                 const std::vector<office::Run>& pieces, const office::CharFormat* before) {
+// jump to the places they select: moving a cursor goes character by character. Gives
+// the range of the new text where cursors follow the edits, else nothing.
+Reference<css::text::XTextRange> WritePieces(const Reference<css::text::XText>& text,
+                                             const Reference<css::text::XTextRange>& range,
+                                             std::size_t oldLength,
+                                             const std::vector<office::Run>& pieces,
+                                             const office::CharFormat* before) {
     std::u16string all;
     for (const auto& piece : pieces) all += piece.text;
     Reference<css::text::XTextCursor> cursor = text->createTextCursorByRange(range);
+    Reference<css::text::XTextRange> written;
     if (oldLength == 0 || all.empty()) {
         cursor->setString(ToOU(all));
         before = nullptr;  // the new text has the settings of its neighbours
@@ -182,10 +189,11 @@ void WritePieces(const Reference<css::text::XText>& text,
         cursor->gotoRange(oldStart, false);
         cursor->gotoRange(from, true);
         cursor->setString(OUString());
+        written.set(added, UNO_QUERY);
         if (pieces.size() == 1) {
             WriteFormat(Reference<css::beans::XPropertySet>(added, UNO_QUERY), pieces[0].format,
                         before);
-            return;
+            return written;
         }
     } else {
         cursor->collapseToEnd();
@@ -200,7 +208,72 @@ void WritePieces(const Reference<css::text::XText>& text,
         WriteFormat(Reference<css::beans::XPropertySet>(cursor, UNO_QUERY), piece.format, before);
         cursor->collapseToEnd();
     }
+    return written;
 }
+
+// The tracked insertions and deletions of a text document that are not yet accepted.
+// Changing the text of one ends the tracked change over that text: the deleted text
+// would read as kept, the inserted text as accepted. The change is made again over the
+// new text of a run that lay in it.
+class TrackedChanges {
+  public:
+    explicit TrackedChanges(const Reference<css::lang::XComponent>& document) {
+        Reference<css::document::XRedlinesSupplier> supplier(document, UNO_QUERY);
+        if (!supplier.is()) return;
+        Reference<css::container::XEnumeration> all = supplier->getRedlines()->createEnumeration();
+        while (all->hasMoreElements()) {
+            Reference<css::beans::XPropertySet> redline(all->nextElement(), UNO_QUERY);
+            if (!redline.is()) continue;
+            Change change;
+            redline->getPropertyValue(Ascii("RedlineType")) >>= change.type;
+            if (change.type != "Insert" && change.type != "Delete") continue;
+            redline->getPropertyValue(Ascii("RedlineStart")) >>= change.start;
+            redline->getPropertyValue(Ascii("RedlineEnd")) >>= change.end;
+            if (!change.start.is() || !change.end.is()) continue;
+            for (const char* name : {"RedlineAuthor", "RedlineDateTime", "RedlineComment"})
+                change.settings.push_back(css::beans::PropertyValue(
+                    Ascii(name), 0, redline->getPropertyValue(Ascii(name)),
+                    css::beans::PropertyState_DIRECT_VALUE));
+            changes_.push_back(std::move(change));
+        }
+    }
+
+    // Makes the tracked change that the run at range lay in (before it changed) again
+    // over written, its new text.
+    struct Change {
+        OUString type;
+        Reference<css::text::XTextRange> start, end;
+        std::vector<css::beans::PropertyValue> settings;
+    };
+    const Change* Around(const Reference<css::text::XText>& text,
+                         const Reference<css::text::XTextRange>& range) const {
+        Reference<css::text::XTextRangeCompare> compare(text, UNO_QUERY);
+        if (!compare.is()) return nullptr;
+        for (const Change& change : changes_) {
+            try {
+                // The office may give a change's ends either way round.
+                Reference<css::text::XTextRange> first = change.start, last = change.end;
+                if (compare->compareRegionStarts(first, last) < 0) std::swap(first, last);
+                if (compare->compareRegionStarts(first, range) >= 0 &&
+                    compare->compareRegionEnds(range, last) >= 0)
+                    return &change;
+            } catch (const css::lang::IllegalArgumentException&) {
+                // A change in another text.
+            }
+        }
+        return nullptr;
+    }
+
+    static void MakeAgain(const Change& change, const Reference<css::text::XTextRange>& written) {
+        Reference<css::text::XRedline>(written, UNO_QUERY_THROW)
+            ->makeRedline(change.type, Sequence<css::beans::PropertyValue>(
+                                           change.settings.data(),
+                                           static_cast<sal_Int32>(change.settings.size())));
+    }
+
+  private:
+    std::vector<Change> changes_;
+};
 
 // Takes the changes of value runs (Walk::values) out of changes, each checked against
 // what the document holds now; gives the writes to make once the text has changed.
@@ -337,6 +410,7 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
     std::set<std::string> touched;
     ParagraphPortions paragraph;
     StoryWalkedAgain again;
+    const TrackedChanges trackedChanges(document);
     for (const auto& [kept, change] : runs) {
         if (kept->plainCell && WritePlainCell(*kept, *change)) {
             touched.insert(change->origin.substr(0, change->origin.find('/')));
@@ -360,7 +434,10 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
         // The format is read only now, for the runs that change.
         office::CharFormat format =
             ReadFormat(Reference<css::beans::XPropertySet>(range, UNO_QUERY));
-        WritePieces(portion->text, range, change->oldText.size(), change->pieces, &format);
+        const TrackedChanges::Change* tracked = trackedChanges.Around(portion->text, range);
+        const Reference<css::text::XTextRange> written =
+            WritePieces(portion->text, range, change->oldText.size(), change->pieces, &format);
+        if (tracked && written.is()) TrackedChanges::MakeAgain(*tracked, written);
         touched.insert(change->origin.substr(0, change->origin.find('/')));
     }
     for (const auto& change : changes.stories) {
