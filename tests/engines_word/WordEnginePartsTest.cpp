@@ -116,14 +116,16 @@ std::shared_ptr<Bag> Effect(std::u16string font, std::u16string text) {
 
 TEST_F(WordPartsWalkTest, InlineWordArtOfType3WithATextEffect) {
     const auto art = Effect(u".VnTime", u"Ch\u00F7"), other = Effect(u".VnTime", u"Ch\u00F7"),
-               arial = Effect(u"Arial", u"Ch\u00F7");
+               arial = Effect(u"Arial", u"Ch\u00F7"),
+               viscii = Effect(u"VISCII Times", AsTypedOnWindows("\xD0\x80I"));  // "ĐẠI"
     const auto shape = [](int type, std::shared_ptr<Bag> effect) -> Variant {
         std::map<std::string, Variant> properties{{"Type", type}};
         if (effect) properties["TextEffect"] = effect;
         return std::make_shared<Bag>("InlineShape", std::move(properties));
     };
     const Variant inlineShapes = ListOf(
-        "InlineShapes", {shape(3, nullptr), shape(3, art), shape(1, other), shape(3, arial)});
+        "InlineShapes",
+        {shape(3, nullptr), shape(3, art), shape(1, other), shape(3, arial), shape(3, viscii)});
 
     tavilo::ConvertOptions[tavilo::optIgnoreWordArt] = 1;
     tavilo::ConvertInlineWordArt(inlineShapes);
@@ -137,6 +139,7 @@ TEST_F(WordPartsWalkTest, InlineWordArtOfType3WithATextEffect) {
     EXPECT_EQ((*other)["Text"], Variant(u"Ch\u00F7"));
     EXPECT_EQ((*arial)["Text"], Variant(u"Ch\u00F7"));
     EXPECT_EQ((*arial)["FontName"], Variant(u"Arial"));
+    EXPECT_EQ((*viscii)["Text"], Variant(u"\u0110\u1EA0I"));
 }
 
 // Two sections with a header each, one header text box, and in the main story a
