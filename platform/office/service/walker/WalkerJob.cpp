@@ -217,6 +217,12 @@ Reference<css::text::XTextRange> WritePieces(const Reference<css::text::XText>& 
 // new text of a run that lay in it.
 class TrackedChanges {
   public:
+    struct Change {
+        OUString type;  // "Insert" or "Delete"
+        Reference<css::text::XTextRange> start, end;
+        std::vector<css::beans::PropertyValue> settings;  // author, date and comment
+    };
+
     explicit TrackedChanges(const Reference<css::lang::XComponent>& document) {
         Reference<css::document::XRedlinesSupplier> supplier(document, UNO_QUERY);
         if (!supplier.is()) return;
@@ -238,13 +244,7 @@ class TrackedChanges {
         }
     }
 
-    // Makes the tracked change that the run at range lay in (before it changed) again
-    // over written, its new text.
-    struct Change {
-        OUString type;
-        Reference<css::text::XTextRange> start, end;
-        std::vector<css::beans::PropertyValue> settings;
-    };
+    // The change that the run at range (in text) lies in; none when it lies in none.
     const Change* Around(const Reference<css::text::XText>& text,
                          const Reference<css::text::XTextRange>& range) const {
         Reference<css::text::XTextRangeCompare> compare(text, UNO_QUERY);
@@ -264,6 +264,7 @@ class TrackedChanges {
         return nullptr;
     }
 
+    // Makes the change again over written, the new text of a run that lay in it.
     static void MakeAgain(const Change& change, const Reference<css::text::XTextRange>& written) {
         Reference<css::text::XRedline>(written, UNO_QUERY_THROW)
             ->makeRedline(change.type, Sequence<css::beans::PropertyValue>(
