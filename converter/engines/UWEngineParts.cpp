@@ -26,7 +26,8 @@ void ConvertDropDown(const ole::Variant& field) {
     const int count = entries.Get("Count").ToInt32();
     for (int j = 1; j <= count; ++j) {
         const ole::Variant entry = entries.Item(j);
-        entry.Put("Name", ConvertWideText(entry.Get("Name").ToString(), font, kind));
+        entry.Put("Name",
+                  ConvertWideText(CodesOfWordText(entry.Get("Name").ToString()), font, kind));
     }
 }
 
@@ -125,7 +126,8 @@ void ConvertWordArtShape(const ole::Variant& shape) {
     CodeKind kind = kKindNone;
     if (!FontToConvert(font, kind)) return;
     Guarded([&] {
-        effect.Put("Text", ConvertWideText(effect.Get("Text").ToString(), font, kind));
+        effect.Put("Text",
+                   ConvertWideText(CodesOfWordText(effect.Get("Text").ToString()), font, kind));
         effect.Put("FontName", UnicodeFont());
     });
 }

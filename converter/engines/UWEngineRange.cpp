@@ -111,7 +111,8 @@ void ConvertRangeByCharacters(const ole::Variant& range) {
     // Unicode text has no upper-case variant to take from a font name.
     const bool unicode =
         first.Kind == kKindUnicodePrecomposed || first.Kind == kKindUnicodeComposite;
-    ConvertWideText(range.Get("Text").ToString(), unicode ? std::string() : first.Name, first.Kind);
+    ConvertWideText(CodesOfWordText(range.Get("Text").ToString()),
+                    unicode ? std::string() : first.Name, first.Kind);
 
     const auto characters = [&] { return range.Get("Characters"); };
     std::size_t i = 0;
@@ -175,7 +176,14 @@ class FindReplacePass {
         find.Get("Replacement").Get("Font").Put("Name", win::AnsiToWide(unicodeFont));
     }
 
+    // The code as the table has it, and as Word holds it where that differs.
     void ReplaceAllInRange(const std::u16string& text, const std::u16string& replacement) {
+        if (const std::u16string held = WordTextOfCodes(text); held != text)
+            ReplaceAll(held, replacement);
+        ReplaceAll(text, replacement);
+    }
+
+    void ReplaceAll(const std::u16string& text, const std::u16string& replacement) {
         const ole::Variant find = range_.Get("Find");
         find.Put("Text", text);
         find.Get("Replacement").Put("Text", replacement);

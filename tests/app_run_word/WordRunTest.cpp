@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../IconvText.h"
 #include "RunTestSupport.h"
 #include "ServiceTestSupport.h"
 #include "WordFilesSupport.h"
@@ -31,19 +32,7 @@ using testing::SentMessage;
 
 // The text of bytes in a charset glibc knows, as UTF-16.
 std::u16string Iconv(const std::string& bytes, const char* charset) {
-    iconv_t cd = iconv_open("UTF-16LE", charset);
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << charset;
-    std::string in = bytes, out(bytes.size() * 4 + 8, '\0');
-    char* inPtr = in.data();
-    char* outPtr = out.data();
-    std::size_t inLeft = in.size(), outLeft = out.size();
-    EXPECT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
-    iconv_close(cd);
-    std::u16string text;
-    for (const char* p = out.data(); p < outPtr; p += 2)
-        text += static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                      static_cast<unsigned char>(p[1]) << 8);
-    return text;
+    return tavilo_test::IconvToUtf16(bytes, charset);
 }
 
 // Precomposed text in another table of the system (a legacy table, or the composite
@@ -166,6 +155,16 @@ class WordRunTest : public win::testing::TempDriveTest {
     void TearDown() override {
         ole::UnregisterServer(office::word::kWordProgId);
         TempDriveTest::TearDown();
+    }
+
+    // Converts the files in one run, each table read from its font; every file must
+    // come out converted.
+    void ConvertEach(const std::vector<std::string>& paths) {
+        testing::SelectFiles(run, paths);
+        run.sourceKind = kKindNone;
+        RunConversion(run);
+        ASSERT_EQ(run.fileResults.size(), paths.size());
+        for (const SentMessage& result : run.fileResults) EXPECT_EQ(result.lParam, 0);
     }
 
     testing::OfficeProcessTurn turn;
@@ -456,14 +455,10 @@ TEST_F(WordRunTest, EveryKindOfStoryOfARealFileConverts) {
             selected.push_back("c:\\docs\\" + name);
         }
     }
-    testing::SelectFiles(run, selected);
-    run.sourceKind = kKindNone;
     run.options[optIgnoreWordArt] = 0;
 
-    RunConversion(run);
+    ConvertEach(selected);
 
-    ASSERT_EQ(run.fileResults.size(), selected.size());
-    for (const SentMessage& result : run.fileResults) EXPECT_EQ(result.lParam, 0);
     for (const std::string& path : selected) {
         SCOPED_TRACE(path);
         office::OfficeDocument converted =
@@ -490,6 +485,51 @@ TEST_F(WordRunTest, EveryKindOfStoryOfARealFileConverts) {
         for (const std::u16string& text : expected)
             EXPECT_NE(all.find(text), std::u16string::npos)
                 << win::WideToUtf8(text) << " in " << win::WideToUtf8(all);
+    }
+}
+
+// Legacy text as the Word of its time wrote it: 8-bit text read in the Western code page,
+// so VISCII's capitals 0x80 to 0x9F are letters such as U+20AC there, and the bytes that
+// code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) are read as the office reads
+// them. A Rich Text file of such bytes, and the Word file the office makes of it, convert
+// in both modes; iconv says what the bytes read in VISCII.
+TEST_F(WordRunTest, LegacyBytesReadInTheWesternCodePageConvert) {
+    const std::u16string words =
+        u"\u0110\u1EA0I H\u1ECCC QU\u1ED0C GIA VI\u1EC6T NAM \u1EAET \u1ED2N \u1EC4NH \u0168NG ";
+    const std::string bytes = IconvTo(words, "VISCII");
+    ASSERT_EQ(Iconv(bytes, "VISCII"), words);
+    std::vector<std::string> selected;
+    for (const auto& [name, repeat] : {std::pair{"short", 1}, std::pair{"long", 5}}) {
+        std::string rtf =
+            "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 "
+            "VISCII Times;}}\\f0\\fs24 ";
+        for (int i = 0; i < repeat; ++i)
+            for (const char c : bytes) {
+                const auto byte = static_cast<unsigned char>(c);
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\'%02x", byte);
+                rtf += byte < 0x80 ? std::string(1, c) : std::string(escaped);
+            }
+        rtf += "\\par}";
+        const std::string rtfPath = std::string("C:\\docs\\") + name + ".rtf";
+        writeFile(rtfPath, rtf);
+        office::DocumentService::Instance()
+            .Load(host(rtfPath).string(), office::Family::Text)
+            .Save({}, host(std::string("C:\\docs\\") + name + ".doc").string(),
+                  office::FileFormat::Word97);
+        selected.push_back(rtfPath);
+        selected.push_back(std::string("C:\\docs\\") + name + ".doc");
+    }
+    ConvertEach(selected);
+
+    for (const std::string& path : selected) {
+        SCOPED_TRACE(path);
+        office::OfficeDocument converted =
+            office::DocumentService::Instance().Load(host(path).string(), office::Family::Text);
+        std::u16string main;
+        for (const office::Story& story : converted.Loaded().stories)
+            if (story.kind == office::StoryKind::MainText) main += TextOf(story);
+        EXPECT_EQ(main.substr(0, words.size()), words) << win::WideToUtf8(main);
     }
 }
 

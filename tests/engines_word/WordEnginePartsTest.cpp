@@ -84,13 +84,15 @@ class WordPartsWalkTest : public WordEngineTest {
 TEST_F(WordPartsWalkTest, EveryEntryOfEachDropDownWithItsFieldsOwnFont) {
     const auto viet = Entry(u"Vi\u00D6t"), cuoi = Entry(u"Cu\u00E8i"), arial = Entry(u"Vi\u00D6t"),
                upper = Entry(u"vi\u00D6t"), beforeFailure = Entry(u"H\u00E9p"),
-               failing = Entry(u"H\u00E9p"), after = Entry(u"Ch\u00F7");
+               failing = Entry(u"H\u00E9p"), after = Entry(u"Ch\u00F7"),
+               viscii = Entry(AsTypedOnWindows("\xD0\x80I"));  // "ĐẠI" as Word holds it
     const Variant fields =
         ListOf("FormFields", {
                                  Field(70, u".VnTime", {}),  // a text field: no drop-down, skipped
                                  Field(83, u".VnTime", {viet, cuoi}),
                                  Field(83, u"Arial", {arial}),  // no font to convert
                                  Field(83, u".VnTimeH", {upper}),
+                                 Field(83, u"VISCII Times", {viscii}),
                                  Field(83, u".VnTime", {beforeFailure, failing}, 2),
                                  Field(83, u".VnTime", {after}),
                              });
@@ -99,6 +101,7 @@ TEST_F(WordPartsWalkTest, EveryEntryOfEachDropDownWithItsFieldsOwnFont) {
     EXPECT_EQ(NameOf(cuoi), Variant(u"Cu\u1ED1i"));
     EXPECT_EQ(NameOf(arial), Variant(u"Vi\u00D6t"));
     EXPECT_EQ(NameOf(upper), Variant(u"VI\u1EC6T"));
+    EXPECT_EQ(NameOf(viscii), Variant(u"\u0110\u1EA0I"));
     EXPECT_EQ(NameOf(beforeFailure), Variant(u"H\u1ED9p"));
     EXPECT_EQ(NameOf(failing), Variant(u"H\u00E9p"));
     EXPECT_EQ(NameOf(after), Variant(u"Ch\u1EEF"));
@@ -113,14 +116,16 @@ std::shared_ptr<Bag> Effect(std::u16string font, std::u16string text) {
 
 TEST_F(WordPartsWalkTest, InlineWordArtOfType3WithATextEffect) {
     const auto art = Effect(u".VnTime", u"Ch\u00F7"), other = Effect(u".VnTime", u"Ch\u00F7"),
-               arial = Effect(u"Arial", u"Ch\u00F7");
+               arial = Effect(u"Arial", u"Ch\u00F7"),
+               viscii = Effect(u"VISCII Times", AsTypedOnWindows("\xD0\x80I"));  // "ĐẠI"
     const auto shape = [](int type, std::shared_ptr<Bag> effect) -> Variant {
         std::map<std::string, Variant> properties{{"Type", type}};
         if (effect) properties["TextEffect"] = effect;
         return std::make_shared<Bag>("InlineShape", std::move(properties));
     };
     const Variant inlineShapes = ListOf(
-        "InlineShapes", {shape(3, nullptr), shape(3, art), shape(1, other), shape(3, arial)});
+        "InlineShapes",
+        {shape(3, nullptr), shape(3, art), shape(1, other), shape(3, arial), shape(3, viscii)});
 
     tavilo::ConvertOptions[tavilo::optIgnoreWordArt] = 1;
     tavilo::ConvertInlineWordArt(inlineShapes);
@@ -134,6 +139,7 @@ TEST_F(WordPartsWalkTest, InlineWordArtOfType3WithATextEffect) {
     EXPECT_EQ((*other)["Text"], Variant(u"Ch\u00F7"));
     EXPECT_EQ((*arial)["Text"], Variant(u"Ch\u00F7"));
     EXPECT_EQ((*arial)["FontName"], Variant(u"Arial"));
+    EXPECT_EQ((*viscii)["Text"], Variant(u"\u0110\u1EA0I"));
 }
 
 // Two sections with a header each, one header text box, and in the main story a

@@ -94,6 +94,15 @@ const ConversionCase kConversionCases[] = {
      {Text(u"\u00D4\u00D9" + kLong, u"VNI-Times"), Text(u"ho\u00E1\u00F9 \u00D4\u00D9", u"Arial")},
      u"\u1EDA" + kLong + u"ho\u00E1\u00F9 \u00D4\u00D9",
      true},
+    // VPS "Vi\x8Ct" (ệ is 0x8C) as Word holds it: "Vi\u0152t". Both modes find the code.
+    {"WesternFormOfACodeShort",
+     {Text(AsTypedOnWindows("Vi\x8Ct"), u"VPS Times")},
+     u"Vi\u1EC7t",
+     false},
+    {"WesternFormOfACodeLong",
+     {Text(AsTypedOnWindows("Vi\x8Ct") + kLong, u"VPS Times")},
+     u"Vi\u1EC7t" + kLong,
+     true},
     // A letter and its combining mark take two places: later letters stay aligned.
     {"CompositeTargetInCharacterMode",
      {Text(u"Vi\u00D6t \u00E8i", u".VnTime")},

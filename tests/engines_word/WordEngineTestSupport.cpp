@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "../IconvText.h"
 #include "ole/automation/Automation.h"
 #include "win/CodePage.h"
 #include "win/Processes.h"
@@ -19,6 +20,10 @@ std::uint8_t KindOf(const std::string& name) {
 }
 
 }  // namespace
+
+std::u16string AsTypedOnWindows(const std::string& bytes) {
+    return tavilo_test::IconvToUtf16(bytes, "CP1252");
+}
 
 std::u16string TextOf(const office::Story& story) {
     std::u16string text;

@@ -39,6 +39,9 @@ std::string WordCompoundFile();
 
 // The text of a story without its paragraph and cell ends.
 std::u16string TextOf(const office::Story& story);
+// What Word holds for bytes typed in a legacy font on a Western Windows: the bytes in
+// the Western code page, as glibc's iconv reads CP1252 (0x8C is "\u0152", 0x80 "\u20AC").
+std::u16string AsTypedOnWindows(const std::string& bytes);
 // The fonts of a story's text runs.
 std::set<std::u16string> FontsOf(const office::Story& story);
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "ServiceTestSupport.h"
@@ -19,6 +20,7 @@
 #include "office/service/SummaryWriteBack.h"
 #include "ole/storage/CompoundFileWriter.h"
 #include "ole/storage/PropertySet.h"
+#include "win/CodePage.h"
 #include "win/testing/TempDrive.h"
 
 namespace {
@@ -182,6 +184,23 @@ TEST_F(ServiceTest, RichTextNamedDocIsSavedAsRichText) {
     ExpectRun(Service().Load(folder + "/saved.doc", Family::Text).Loaded(), u"Văn bản", kTimes);
 }
 
+// Bytes 0x80 to 0x9F of legacy text read as the Western code page does, as Word reads
+// them (0x8C is U+0152); a byte that code page leaves undefined (0x8F) is its own unit
+// U+008F, as in Word, not the private character the office reads it as. The run changes
+// and is found again by that text.
+TEST_F(ServiceTest, BytesOfTheWesternCodePageReadAsWordReadsThem) {
+    std::string path = folder + "/western.rtf";
+    WriteFile(path,
+              "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 VISCII Times;}}\\f0\\fs24 "
+              "QU\\'8fC VI\\'8cT\\par}");
+    office::OfficeDocument d = Service().Load(path, Family::Text);
+    ASSERT_NE(FindRun(d.Loaded(), u"QU\u008FC VI\u0152T"), nullptr);
+    Document edited = d.Loaded();
+    Change(edited, u"QU\u008FC VI\u0152T", u"QUỐC VIỆT", kTimes);
+    d.Save(office::Diff(d.Loaded(), edited), folder + "/saved.rtf");
+    ExpectRun(Service().Load(folder + "/saved.rtf", Family::Text).Loaded(), u"QUỐC VIỆT", kTimes);
+}
+
 TEST_F(ServiceTest, EachTextFormatOfTheTableStoresAFileOfItsKind) {
     std::string path = MakeFixture(folder, "f.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
                                    Family::Text, FileFormat::Word97);
@@ -273,6 +292,143 @@ TEST_F(ServiceTest, EveryChangeOfABatchLandsOnItsOwnRun) {
         ExpectRun(again, u"b" + n + u" ", CharFormat{u"VNI-Times", 12, false, false});
         ExpectRun(again, u"Ờ" + n, arial);
         ExpectRun(again, u"ư" + n, times);
+    }
+}
+
+// The text a stored file shows inside a mark (kind, set before the script: "link", the link to
+// http://example.org/, or "bookmark", the bookmark named "dau_muc"), read from the file
+// itself: the link field's result in a Word file's text stream, or the text between the
+// marks in a Rich Text file. Of a bookmark in a Word file, only its name in the table
+// stream is looked for: "named" when it is there.
+const char kMarkedTextScript[] = R"(
+import re, sys
+path = sys.argv[1]
+data = open(path, 'rb').read()
+text = ''
+if data.startswith(b'{\\rtf'):
+    pattern = {'link': r'HYPERLINK\s+"http://example\.org/".*?\\fldrslt(.*?)\}\s*\}',
+               'bookmark': r'\\bkmkstart dau_muc\}(.*?)\{\\\*\\bkmkend dau_muc'}[kind]
+    m = re.search(pattern, data.decode('latin-1'), re.S)
+    if m:
+        body = re.sub(r'\\u(-?\d+)\s?(\\\'[0-9a-f]{2}|\?)?',
+                      lambda u: chr(int(u.group(1)) % 65536), m.group(1))
+        text = re.sub(r'\\[a-z]+-?\d* ?|[{}]', '', body)
+else:
+    import olefile
+    ole = olefile.OleFileIO(path)
+    if kind == 'bookmark':
+        table = b''.join(ole.openstream(n).read() for n in ('0Table', '1Table') if ole.exists(n))
+        text = 'named' if 'dau_muc'.encode('utf-16-le') in table else ''
+    stream = ole.openstream('WordDocument').read()
+    for decoded in (stream.decode('latin-1'), stream.decode('utf-16-le', 'replace'),
+                    stream[1:].decode('utf-16-le', 'replace')):
+        m = kind == 'link' and re.search(
+            'HYPERLINK "http://example\\.org/"[^\x14\x15]*\x14([^\x15]*)\x15', decoded)
+        if m:
+            text = m.group(1)
+            break
+sys.stdout.buffer.write(re.sub(r'[\r\n]', '', text).strip().encode('utf-8'))
+)";
+
+// A run's new text goes in at its place, and the old text goes: a link or a bookmark
+// around the run must hold the new text afterwards (a link does not grow at its end,
+// and a bookmark whose text is all removed goes with it).
+TEST_F(ServiceTest, AChangedRunStaysInTheLinkOrBookmarkAroundIt) {
+    const auto link = [](const std::string& run) {
+        return R"(<text:a xmlns:xlink="http://www.w3.org/1999/xlink" xlink:type="simple" xlink:href="http://example.org/">)" +
+               run + "</text:a>";
+    };
+    const auto bookmark = [](const std::string& run) {
+        return R"(<text:bookmark-start text:name="dau_muc"/>)" + run +
+               R"(<text:bookmark-end text:name="dau_muc"/>)";
+    };
+    struct Mark {
+        const char* kind;
+        std::function<std::string(const std::string&)> around;
+        std::string oldText;
+        std::string newText;  // UTF-8
+    };
+    const Mark marks[] = {
+        {"link", link, "trang chu", "trang chủ"},
+        {"link", link, "u", "ủ"},  // a run of one character: the new text goes after it
+        {"bookmark", bookmark, "trang chu", "trang chủ"},
+    };
+    for (const Mark& mark : marks) {
+        const std::string body =
+            R"(<text:p><text:span text:style-name="T1">Xem </text:span>)" +
+            mark.around(R"(<text:span text:style-name="T1">)" + mark.oldText + "</text:span>") +
+            R"(<text:span text:style-name="T1"> nhe</text:span></text:p>)";
+        const std::u16string oldText(mark.oldText.begin(), mark.oldText.end());
+        const std::u16string newText = win::Utf8ToWide(mark.newText);
+        for (const auto& [extension, format] :
+             {std::pair{"doc", FileFormat::Word97}, std::pair{"rtf", FileFormat::RichText}}) {
+            const std::string name = std::string(mark.kind) + "." + extension;
+            SCOPED_TRACE(name + " " + mark.oldText);
+            // Of a bookmark in a Word file, the script reads only that it is there.
+            const bool nameOnly =
+                format == FileFormat::Word97 && mark.kind == std::string("bookmark");
+            const std::string path =
+                MakeFixture(folder, name, FlatText(body, kRunStyles), "fodt", Family::Text, format);
+            const std::string script =
+                "kind = '" + std::string(mark.kind) + "'\n" + kMarkedTextScript;
+            ASSERT_EQ(Python(script, path), nameOnly ? "named" : mark.oldText);
+            office::OfficeDocument loaded = Service().Load(path, Family::Text);
+            Document edited = loaded.Loaded();
+            Change(edited, oldText, newText, kTimes);
+            const std::string out = folder + "/out-" + name;
+            loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+            EXPECT_EQ(Python(script, out), nameOnly ? "named" : mark.newText);
+            ExpectRun(Service().Load(out, Family::Text).Loaded(), newText, kTimes);
+        }
+    }
+}
+
+// The text of the tracked deletions and insertions of a Rich Text file, read from the
+// file itself: "deleted <text>" or "inserted <text>" for each, one a line.
+const char kTrackedChangesScript[] = R"(
+import re, sys
+rtf = open(sys.argv[1], 'rb').read().decode('latin-1')
+for m in re.finditer(r'\{\\(deleted|revised)\\[^{}]*\}', rtf):
+    body = re.sub(r'\\u(-?\d+)\s?(\\\'[0-9a-f]{2}|\?)?', lambda u: chr(int(u.group(1)) % 65536),
+                  m.group(0))
+    text = re.sub(r'\\[a-z]+-?\d* ?|[{}\r\n]', '', body)
+    kind = 'deleted' if m.group(1) == 'deleted' else 'inserted'
+    sys.stdout.buffer.write((kind + ' ' + text + '\n').encode('utf-8'))
+)";
+
+// Text in a tracked deletion or insertion that is not yet accepted stays so when its runs
+// change: editing the text of a tracked change ends the change there, and the deleted
+// text would read as kept (the insertion as accepted).
+TEST_F(ServiceTest, ChangedRunsStayInTheirTrackedChanges) {
+    const std::string info =
+        R"(<office:change-info><dc:creator xmlns:dc="http://purl.org/dc/elements/1.1/">Lan</dc:creator><dc:date xmlns:dc="http://purl.org/dc/elements/1.1/">2020-01-02T03:04:05</dc:date></office:change-info>)";
+    const std::string body =
+        R"(<text:tracked-changes text:track-changes="false"><text:changed-region text:id="d1"><text:deletion>)" +
+        info +
+        R"(</text:deletion></text:changed-region><text:changed-region text:id="i1"><text:insertion>)" +
+        info +
+        R"(</text:insertion></text:changed-region></text:tracked-changes><text:p><text:span text:style-name="T1">Con lai </text:span><text:change-start text:change-id="d1"/><text:span text:style-name="T1">da xoa</text:span><text:change-end text:change-id="d1"/><text:span text:style-name="T1"> giua </text:span><text:change-start text:change-id="i1"/><text:span text:style-name="T1">moi them</text:span><text:change-end text:change-id="i1"/><text:span text:style-name="T1"> het</text:span></text:p>)";
+    for (const auto& [name, format] : {std::pair{"tracked.doc", FileFormat::Word97},
+                                       std::pair{"tracked.rtf", FileFormat::RichText}}) {
+        SCOPED_TRACE(name);
+        const std::string path =
+            MakeFixture(folder, name, FlatText(body, kRunStyles), "fodt", Family::Text, format);
+        // A Word file's changes are read from the Rich Text file the office makes of it.
+        const auto changes = [&](const std::string& file) {
+            const std::string rtf = folder + "/changes.rtf";
+            Service().Load(file, Family::Text).Save({}, rtf, FileFormat::RichText);
+            return Python(kTrackedChangesScript, rtf);
+        };
+        ASSERT_EQ(changes(path), "deleted da xoa\ninserted moi them\n");
+        office::OfficeDocument loaded = Service().Load(path, Family::Text);
+        Document edited = loaded.Loaded();
+        Change(edited, u"da xoa", u"đã xóa", kTimes);
+        Change(edited, u"moi them", u"mới thêm", kTimes);
+        const std::string out = folder + "/out-" + name;
+        loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+        EXPECT_EQ(changes(out), "deleted đã xóa\ninserted mới thêm\n");
     }
 }
 

@@ -31,6 +31,7 @@ set(TAVILO_UNO_TYPES
   com.sun.star.uno.DeploymentException
   com.sun.star.document.MacroExecMode
   com.sun.star.document.UpdateDocMode
+  com.sun.star.document.XRedlinesSupplier
   com.sun.star.document.XUndoManagerSupplier
   com.sun.star.drawing.XDrawPage
   com.sun.star.drawing.XDrawPageSupplier
@@ -77,6 +78,7 @@ set(TAVILO_UNO_TYPES
   com.sun.star.text.TextContentAnchorType
   com.sun.star.text.XFootnote
   com.sun.star.text.XFormField
+  com.sun.star.text.XRedline
   com.sun.star.text.XFootnotesSupplier
   com.sun.star.text.XText
   com.sun.star.text.XTextContent
@@ -86,6 +88,7 @@ set(TAVILO_UNO_TYPES
   com.sun.star.text.XTextFrame
   com.sun.star.text.XTextFramesSupplier
   com.sun.star.text.XTextRange
+  com.sun.star.text.XTextRangeCompare
   com.sun.star.text.XTextTable
   com.sun.star.uno.XAggregation
   com.sun.star.uno.XComponentContext

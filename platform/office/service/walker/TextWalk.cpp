@@ -255,7 +255,7 @@ void AddFormFields(const Reference<css::lang::XComponent>& document, Walk& walk,
             parameters->getByName(Ascii(kListEntries)) >>= entries;
         for (sal_Int32 e = 0; e < entries.getLength(); ++e) {
             const std::string origin = story.id + "/" + std::to_string(e);
-            story.runs.push_back({ToU16(entries[e]), format, office::RunKind::Text, origin});
+            story.runs.push_back({DocumentText(entries[e]), format, office::RunKind::Text, origin});
             story.runs.push_back({std::u16string(office::kParagraphEndText),
                                   format,
                                   office::RunKind::ParagraphEnd,
@@ -268,7 +268,7 @@ void AddFormFields(const Reference<css::lang::XComponent>& document, Walk& walk,
             walk.values[origin] = Walk::ValueRun{
                 [entry, e] {
                     const Sequence<OUString> now = entry();
-                    return e < now.getLength() ? ToU16(now[e]) : std::u16string();
+                    return e < now.getLength() ? DocumentText(now[e]) : std::u16string();
                 },
                 [entry, e, parameters, placeFormat](const std::vector<office::Run>& pieces) {
                     Sequence<OUString> now = entry();

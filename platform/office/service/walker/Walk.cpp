@@ -32,6 +32,13 @@ std::u16string ToU16(const OUString& s) {
     return std::u16string(reinterpret_cast<const char16_t*>(s.getStr()), s.getLength());
 }
 
+std::u16string DocumentText(const OUString& s) {
+    std::u16string text = ToU16(s);
+    for (char16_t& unit : text)
+        if (unit >= 0xF180 && unit <= 0xF19F) unit = static_cast<char16_t>(unit - 0xF100);
+    return text;
+}
+
 OUString ToOU(std::u16string_view s) {
     return OUString(reinterpret_cast<const sal_Unicode*>(s.data()),
                     static_cast<sal_Int32>(s.size()));
@@ -283,7 +290,7 @@ void Walk::AddPortion(office::Story& story, const Reference<css::text::XText>& t
                       const Reference<css::text::XTextRange>& range, std::string origin) {
     if (keepPortions_) {
         // The apply needs only where each run is; it reads the format of those it changes.
-        std::u16string oldText = ToU16(range->getString());
+        std::u16string oldText = DocumentText(range->getString());
         const int offset =
             std::exchange(portionOffset_, portionOffset_ + static_cast<int>(oldText.size()));
         portions[origin] = Portion{text,   paragraph_, paragraphNumber_,   portionIndex_++,
@@ -292,7 +299,7 @@ void Walk::AddPortion(office::Story& story, const Reference<css::text::XText>& t
         return;
     }
     office::Run run;
-    run.text = ToU16(range->getString());
+    run.text = DocumentText(range->getString());
     run.format = ReadFormat(Reference<css::beans::XPropertySet>(range, UNO_QUERY));
     run.origin = std::move(origin);
     story.runs.push_back(std::move(run));
@@ -313,7 +320,7 @@ void Walk::AddPlainCellStory(office::Story story, std::u16string text,
 }
 
 std::optional<std::u16string> PlainCellText(const Reference<css::table::XCell>& cell) {
-    std::u16string text = ToU16(cell->getFormula());
+    std::u16string text = DocumentText(cell->getFormula());
     if (text.empty() || text.front() == u'\'') return std::nullopt;
     for (const char16_t c : text)
         if (c < u' ') return std::nullopt;

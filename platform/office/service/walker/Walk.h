@@ -178,6 +178,11 @@ void ApplyUngroups(const Reference<css::lang::XComponent>& document,
 
 // OUString <-> UTF-16, exact.
 std::u16string ToU16(const rtl::OUString& s);
+// The text of a document as Word reads it: the office holds a byte that the 8-bit
+// character set of a file leaves undefined (0x81, 0x8D, 0x8F, 0x90 and 0x9D of the
+// Western code page) as the private character U+F100 + byte, where Word holds the
+// byte's own unit (U+0081 ...). Every text the walks read and check goes through it.
+std::u16string DocumentText(const rtl::OUString& s);
 rtl::OUString ToOU(std::u16string_view s);
 rtl::OUString Ascii(const char* s);
 bool Supports(const Reference<css::uno::XInterface>& object, const char* service);

@@ -20,6 +20,7 @@
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/document/XRedlinesSupplier.hpp>
 #include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
@@ -35,8 +36,10 @@
 #include <com/sun/star/task/XInteractionAbort.hpp>
 #include <com/sun/star/task/XInteractionHandler.hpp>
 #include <com/sun/star/task/XJob.hpp>
+#include <com/sun/star/text/XRedline.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <condition_variable>
@@ -48,6 +51,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <rtl/character.hxx>
 #include <rtl/ref.hxx>
 #include <set>
 
@@ -109,26 +113,57 @@ bool FollowsEdits(const Reference<css::text::XTextCursor>& cursor) {
     return info.is() && info->getImplementationName() == "SwXTextCursor";
 }
 
+// The settings of a link, which a run may carry besides its format. A link does not
+// grow at its end the way the other settings of a run do, so text typed there is
+// outside it.
+constexpr const char* kLinkProperties[] = {"HyperLinkURL", "HyperLinkTarget", "HyperLinkName",
+                                           "UnvisitedCharStyleName", "VisitedCharStyleName"};
+
+// The link settings of the run at range, in the order of kLinkProperties; none when
+// it is in no link.
+std::vector<Any> LinkOf(const Reference<css::text::XTextRange>& range) {
+    Reference<css::beans::XPropertySet> props(range, UNO_QUERY);
+    OUString url;
+    if (!props.is() || !(props->getPropertyValue(Ascii("HyperLinkURL")) >>= url) || url.isEmpty())
+        return {};
+    std::vector<Any> values;
+    for (const char* name : kLinkProperties) values.push_back(props->getPropertyValue(Ascii(name)));
+    return values;
+}
+
+void SetLink(const Reference<css::text::XTextRange>& range, const std::vector<Any>& link) {
+    Reference<css::beans::XPropertySet> props(range, UNO_QUERY);
+    for (std::size_t i = 0; i < link.size(); ++i)
+        props->setPropertyValue(Ascii(kLinkProperties[i]), link[i]);
+}
+
 // Replaces the text of range by the pieces, each in its format. The new text goes in
-// right after the run's last character, so it takes on every setting of the run (the
-// way a word processor extends a run typed at its end; writing over the whole run
-// would give it the settings of the text after it), then the old characters go; only
+// after the run's first character, inside the run, so it takes on every setting of the
+// run and lies inside every mark around it (a link, a bookmark); the old characters
+// then go on both sides of it. (Writing over the whole run would give it the settings
+// of the text after it, and a bookmark whose text is all removed goes with it.) A run of
+// one character gets the new text after it, the way a word processor extends a run
+// typed at its end; a link, which does not grow at its end, is then set again. Only
 // the settings that differ from before are set. Where cursors follow the edits, they
-// jump to the places they select: moving a cursor goes character by character.
-void WritePieces(const Reference<css::text::XText>& text,
-                 const Reference<css::text::XTextRange>& range, std::size_t oldLength,
-                 const std::vector<office::Run>& pieces, const office::CharFormat* before) {
+// jump to the places they select: moving a cursor goes character by character. Gives
+// the range of the new text where cursors follow the edits, else nothing.
+Reference<css::text::XTextRange> WritePieces(const Reference<css::text::XText>& text,
+                                             const Reference<css::text::XTextRange>& range,
+                                             std::size_t oldLength,
+                                             const std::vector<office::Run>& pieces,
+                                             const office::CharFormat* before) {
     std::u16string all;
     for (const auto& piece : pieces) all += piece.text;
     Reference<css::text::XTextCursor> cursor = text->createTextCursorByRange(range);
+    Reference<css::text::XTextRange> written;
     // Outside the word processor a text written anew reads "\n" as a paragraph end:
     // a run whose text stays (a line break re-fonted with its neighbours) only takes
     // its new format.
-    const bool sameText = !FollowsEdits(cursor) && ToU16(range->getString()) == all;
+    const bool sameText = !FollowsEdits(cursor) && DocumentText(range->getString()) == all;
     if (sameText && pieces.size() == 1) {
         WriteFormat(Reference<css::beans::XPropertySet>(cursor, UNO_QUERY), pieces[0].format,
                     before);
-        return;
+        return written;
     }
     if (sameText) {
         // The pieces' formats are set over the text as it stands.
@@ -136,21 +171,40 @@ void WritePieces(const Reference<css::text::XText>& text,
         cursor->setString(ToOU(all));
         before = nullptr;  // the new text has the settings of its neighbours
     } else if (FollowsEdits(cursor)) {
+        const OUString oldText = range->getString();
+        const bool inside = oldText.getLength() > 1 && !rtl::isSurrogate(oldText[0]);
+        const std::vector<Any> link = inside ? std::vector<Any>() : LinkOf(range);
         const Reference<css::text::XTextRange> oldStart = cursor->getStart();
-        cursor->collapseToEnd();
-        // A range taken at the run's end stays before text inserted there, while the
-        // cursor moves behind it: between them lies the new text.
-        const Reference<css::text::XTextRange> oldEnd = cursor->getStart();
-        text->insertString(Reference<css::text::XTextRange>(cursor, UNO_QUERY), ToOU(all), false);
-        const Reference<css::text::XTextCursor> added = text->createTextCursorByRange(oldEnd);
-        added->gotoRange(cursor->getEnd(), true);
+        const Reference<css::text::XTextRange> oldEnd = cursor->getEnd();
+        const Reference<css::text::XTextCursor> at = text->createTextCursorByRange(oldStart);
+        if (inside)
+            at->goRight(1, false);
+        else
+            at->gotoRange(oldEnd, false);
+        // A range taken where text is inserted stays before it, while the cursor moves
+        // behind it: between them lies the new text.
+        const Reference<css::text::XTextRange> from = at->getStart();
+        text->insertString(Reference<css::text::XTextRange>(at, UNO_QUERY), ToOU(all), false);
+        const Reference<css::text::XTextCursor> added = text->createTextCursorByRange(from);
+        added->gotoRange(at->getEnd(), true);
+        if (inside) {
+            cursor->gotoRange(at->getEnd(), false);
+            cursor->gotoRange(oldEnd, true);
+            cursor->setString(OUString());
+        } else if (!link.empty()) {
+            // Over the old text and the new at once, so that they stay one link.
+            const Reference<css::text::XTextCursor> both = text->createTextCursorByRange(oldStart);
+            both->gotoRange(at->getEnd(), true);
+            SetLink(Reference<css::text::XTextRange>(both, UNO_QUERY), link);
+        }
         cursor->gotoRange(oldStart, false);
-        cursor->gotoRange(oldEnd, true);
+        cursor->gotoRange(from, true);
         cursor->setString(OUString());
+        written.set(added, UNO_QUERY);
         if (pieces.size() == 1) {
             WriteFormat(Reference<css::beans::XPropertySet>(added, UNO_QUERY), pieces[0].format,
                         before);
-            return;
+            return written;
         }
     } else {
         cursor->collapseToEnd();
@@ -165,6 +219,7 @@ void WritePieces(const Reference<css::text::XText>& text,
         WriteFormat(Reference<css::beans::XPropertySet>(cursor, UNO_QUERY), piece.format, before);
         cursor->collapseToEnd();
     }
+    return written;
 }
 
 // The range of length characters from offset in the text of a paragraph's text
@@ -186,6 +241,71 @@ Reference<css::text::XTextRange> RangeAt(
     }
     return {};
 }
+
+// The tracked insertions and deletions of a text document that are not yet accepted.
+// Changing the text of one ends the tracked change over that text: the deleted text
+// would read as kept, the inserted text as accepted. The change is made again over the
+// new text of a run that lay in it.
+class TrackedChanges {
+  public:
+    struct Change {
+        OUString type;  // "Insert" or "Delete"
+        Reference<css::text::XTextRange> start, end;
+        std::vector<css::beans::PropertyValue> settings;  // author, date and comment
+    };
+
+    explicit TrackedChanges(const Reference<css::lang::XComponent>& document) {
+        Reference<css::document::XRedlinesSupplier> supplier(document, UNO_QUERY);
+        if (!supplier.is()) return;
+        Reference<css::container::XEnumeration> all = supplier->getRedlines()->createEnumeration();
+        while (all->hasMoreElements()) {
+            Reference<css::beans::XPropertySet> redline(all->nextElement(), UNO_QUERY);
+            if (!redline.is()) continue;
+            Change change;
+            redline->getPropertyValue(Ascii("RedlineType")) >>= change.type;
+            if (change.type != "Insert" && change.type != "Delete") continue;
+            redline->getPropertyValue(Ascii("RedlineStart")) >>= change.start;
+            redline->getPropertyValue(Ascii("RedlineEnd")) >>= change.end;
+            if (!change.start.is() || !change.end.is()) continue;
+            for (const char* name : {"RedlineAuthor", "RedlineDateTime", "RedlineComment"})
+                change.settings.push_back(css::beans::PropertyValue(
+                    Ascii(name), 0, redline->getPropertyValue(Ascii(name)),
+                    css::beans::PropertyState_DIRECT_VALUE));
+            changes_.push_back(std::move(change));
+        }
+    }
+
+    // The change that the run at range (in text) lies in; none when it lies in none.
+    const Change* Around(const Reference<css::text::XText>& text,
+                         const Reference<css::text::XTextRange>& range) const {
+        Reference<css::text::XTextRangeCompare> compare(text, UNO_QUERY);
+        if (!compare.is()) return nullptr;
+        for (const Change& change : changes_) {
+            try {
+                // The office may give a change's ends either way round.
+                Reference<css::text::XTextRange> first = change.start, last = change.end;
+                if (compare->compareRegionStarts(first, last) < 0) std::swap(first, last);
+                if (compare->compareRegionStarts(first, range) >= 0 &&
+                    compare->compareRegionEnds(range, last) >= 0)
+                    return &change;
+            } catch (const css::lang::IllegalArgumentException&) {
+                // A change in another text.
+            }
+        }
+        return nullptr;
+    }
+
+    // Makes the change again over written, the new text of a run that lay in it.
+    static void MakeAgain(const Change& change, const Reference<css::text::XTextRange>& written) {
+        Reference<css::text::XRedline>(written, UNO_QUERY_THROW)
+            ->makeRedline(change.type, Sequence<css::beans::PropertyValue>(
+                                           change.settings.data(),
+                                           static_cast<sal_Int32>(change.settings.size())));
+    }
+
+  private:
+    std::vector<Change> changes_;
+};
 
 // Takes the changes of value runs (Walk::values) out of changes, each checked against
 // what the document holds now; gives the writes to make once the text has changed.
@@ -215,7 +335,7 @@ class ParagraphPortions {
             number_ = portion.paragraphNumber;
         }
         if (portion.index >= static_cast<int>(portions_.size()) ||
-            ToU16(portions_[portion.index]->getString()) != portion.oldText)
+            DocumentText(portions_[portion.index]->getString()) != portion.oldText)
             throw ApplyError("the runs of a paragraph moved while the document was changed");
         return portions_[portion.index];
     }
@@ -322,6 +442,7 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
     std::set<std::string> touched;
     ParagraphPortions paragraph;
     StoryWalkedAgain again;
+    const TrackedChanges trackedChanges(document);
     for (const auto& [kept, change] : runs) {
         if (kept->plainCell && WritePlainCell(*kept, *change)) {
             touched.insert(change->origin.substr(0, change->origin.find('/')));
@@ -339,17 +460,20 @@ std::string Apply(const Reference<css::lang::XComponent>& document, std::string_
                     range = ranges[portion->index];
                 // A change of another line of a cell may make the office cut this
                 // line's runs anew: the run is then found by where its text starts.
-                if (!range.is() || ToU16(range->getString()) != change->oldText)
+                if (!range.is() || DocumentText(range->getString()) != change->oldText)
                     range = RangeAt(portion->text, ranges, portion->offset, change->oldText.size());
             }
-            if (!range.is() || ToU16(range->getString()) != change->oldText)
+            if (!range.is() || DocumentText(range->getString()) != change->oldText)
                 throw ApplyError("the run " + change->origin +
                                  " moved while the document was changed");
         }
         // The format is read only now, for the runs that change.
         office::CharFormat format =
             ReadFormat(Reference<css::beans::XPropertySet>(range, UNO_QUERY));
-        WritePieces(portion->text, range, change->oldText.size(), change->pieces, &format);
+        const TrackedChanges::Change* tracked = trackedChanges.Around(portion->text, range);
+        const Reference<css::text::XTextRange> written =
+            WritePieces(portion->text, range, change->oldText.size(), change->pieces, &format);
+        if (tracked && written.is()) TrackedChanges::MakeAgain(*tracked, written);
         touched.insert(change->origin.substr(0, change->origin.find('/')));
     }
     for (const auto& change : changes.stories) {
