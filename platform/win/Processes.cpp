@@ -79,6 +79,10 @@ std::vector<ProcessEntry> SnapshotProcesses() {
     return entries;
 }
 
+bool IsPseudoProcess(ProcessId pid) {
+    return pid >= kFirstPseudoId;
+}
+
 bool TerminateProcess(ProcessId pid, unsigned /*exitCode*/) {
     std::function<void()> onTerminate;
     {

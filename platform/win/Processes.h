@@ -30,6 +30,8 @@ bool TerminateProcess(ProcessId pid, unsigned exitCode);
 // Pseudo-process ids never collide with host process ids.
 ProcessId RegisterPseudoProcess(std::string exeName, std::function<void()> onTerminate);
 void UnregisterPseudoProcess(ProcessId pid);
+// Whether the id is one of this program's pseudo-processes (registered or not).
+bool IsPseudoProcess(ProcessId pid);
 
 // Starts a program detached and hidden: no terminal, standard streams on /dev/null,
 // idle priority, no inherited descriptors, and no zombie left when it ends. The

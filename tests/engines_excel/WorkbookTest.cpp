@@ -2,6 +2,7 @@
 // after 50 workbooks, opening and saving, and the walk over the worksheets.
 #include <gtest/gtest.h>
 
+#include "../OwnProcesses.h"
 #include "ExcelEngineTestSupport.h"
 #include "engines/Task.h"
 #include "win/CodePage.h"
@@ -25,10 +26,7 @@ office::Story LegacyCell(int sheet, int row, int column) {
 }
 
 int ExcelProcesses() {
-    int count = 0;
-    for (const win::ProcessEntry& entry : win::SnapshotProcesses())
-        count += entry.exeFile == office::excel::kExcelExeName;
-    return count;
+    return static_cast<int>(tavilo_test::OwnProcessesNamed(office::excel::kExcelExeName).size());
 }
 
 std::vector<std::string> Described(const std::vector<Variant>& args) {

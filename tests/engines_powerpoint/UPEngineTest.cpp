@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "../OwnProcesses.h"
 #include "EngineTestState.h"
 #include "PowerPointTestSupport.h"
 #include "PresentationFileBytes.h"
@@ -43,9 +44,9 @@ Runs RunsOf(const office::Document& document, const std::string& id) {
 }
 
 int PowerPointPid() {
-    for (const win::ProcessEntry& entry : win::SnapshotProcesses())
-        if (entry.exeFile == ppt::kPowerPointExeName) return static_cast<int>(entry.pid);
-    return 0;
+    const std::vector<win::ProcessId> pids =
+        tavilo_test::OwnProcessesNamed(ppt::kPowerPointExeName);
+    return pids.empty() ? 0 : static_cast<int>(pids.front());
 }
 
 class UPEngineTest : public testing::EngineTest {

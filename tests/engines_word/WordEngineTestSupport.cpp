@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "../IconvText.h"
+#include "../OwnProcesses.h"
 #include "ole/automation/Automation.h"
 #include "win/CodePage.h"
 #include "win/Processes.h"
@@ -138,9 +139,7 @@ ole::Variant WordEngineTest::OpenInWord(const std::string& name, office::Documen
 }
 
 bool WordEngineTest::WordRunning() const {
-    for (const win::ProcessEntry& entry : win::SnapshotProcesses())
-        if (entry.exeFile == tavilo::kWordExeName) return true;
-    return false;
+    return !tavilo_test::OwnProcessesNamed(tavilo::kWordExeName).empty();
 }
 
 }  // namespace wordenginetest

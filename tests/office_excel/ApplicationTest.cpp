@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "../OwnProcesses.h"
 #include "ExcelTestSupport.h"
 #include "win/Processes.h"
 
@@ -12,9 +13,7 @@ office::Document OneCellBook(std::u16string text) {
 }
 
 bool ExcelInSnapshot() {
-    for (const auto& process : win::SnapshotProcesses())
-        if (process.exeFile == office::excel::kExcelExeName) return true;
-    return false;
+    return !tavilo_test::OwnProcessesNamed(office::excel::kExcelExeName).empty();
 }
 
 class ApplicationTest : public exceltest::ExcelTest {};

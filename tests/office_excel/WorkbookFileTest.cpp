@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 
+#include "../OwnProcesses.h"
 #include "../office_service/ServiceTestSupport.h"
 #include "ExcelTestSupport.h"
 #include "office/service/DocumentService.h"
@@ -285,11 +286,8 @@ TEST_F(WorkbookFileTest, AnOpenWorkbookHoldsItsFileAndTheHoldMovesWithSaveAs) {
     const Variant workbooks = excel.Get("Workbooks");
     workbooks.Call("Open", u"C:\\old.xls");
     EXPECT_FALSE(win::DeleteFile("C:\\old.xls"));
-    for (const auto& process : win::SnapshotProcesses()) {
-        if (process.exeFile == office::excel::kExcelExeName) {
-            EXPECT_TRUE(win::TerminateProcess(process.pid, 1));
-        }
-    }
+    for (const win::ProcessId pid : tavilo_test::OwnProcessesNamed(office::excel::kExcelExeName))
+        EXPECT_TRUE(win::TerminateProcess(pid, 1));
     EXPECT_EQ(ErrorOf([&] { workbooks.Get("Count"); }), ole::RPC_E_DISCONNECTED);
     EXPECT_TRUE(win::DeleteFile("C:\\old.xls"));
 }

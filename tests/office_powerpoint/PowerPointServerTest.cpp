@@ -3,6 +3,7 @@
 // after a presentation was closed or the pseudo-process killed.
 #include <gtest/gtest.h>
 
+#include "../OwnProcesses.h"
 #include "PowerPointTestSupport.h"
 #include "win/Processes.h"
 
@@ -15,15 +16,12 @@ namespace ppt = office::powerpoint;
 class PowerPointServerTest : public PowerPointTest {};
 
 void KillPowerPoint() {
-    for (const win::ProcessEntry& entry : win::SnapshotProcesses())
-        if (entry.exeFile == ppt::kPowerPointExeName) win::TerminateProcess(entry.pid, 0);
+    for (const win::ProcessId pid : tavilo_test::OwnProcessesNamed(ppt::kPowerPointExeName))
+        win::TerminateProcess(pid, 0);
 }
 
 int PowerPointProcesses() {
-    int count = 0;
-    for (const win::ProcessEntry& entry : win::SnapshotProcesses())
-        count += entry.exeFile == ppt::kPowerPointExeName;
-    return count;
+    return static_cast<int>(tavilo_test::OwnProcessesNamed(ppt::kPowerPointExeName).size());
 }
 
 TEST_F(PowerPointServerTest, OneInstanceSharedByEveryClientUntilItQuits) {

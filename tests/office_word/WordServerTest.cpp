@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "../OwnProcesses.h"
 #include "WordTestSupport.h"
 #include "win/CodePage.h"
 
@@ -429,8 +430,8 @@ TEST_F(WordServerTest, ObjectsOfAClosedDocumentAndOfAKilledWord) {
     EXPECT_EQ(other.Get("Range").Get("Text"), Variant(u"xyz\r"));
 
     // Killing the pseudo-process, as the converter does after every document.
-    for (const win::ProcessEntry& entry : win::SnapshotProcesses())
-        if (entry.exeFile == office::word::kWordExeName) win::TerminateProcess(entry.pid, 0);
+    for (const win::ProcessId pid : tavilo_test::OwnProcessesNamed(office::word::kWordExeName))
+        win::TerminateProcess(pid, 0);
     for (const auto& call : calls) EXPECT_EQ(ErrorOf(call), ole::RPC_E_DISCONNECTED);
     EXPECT_EQ(ErrorOf([&] { other.Get("Name"); }), ole::RPC_E_DISCONNECTED);
     EXPECT_EQ(ErrorOf([&] { word_.Get("Documents"); }), ole::RPC_E_DISCONNECTED);

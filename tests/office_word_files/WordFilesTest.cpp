@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "../OwnProcesses.h"
 #include "ServiceTestSupport.h"
 #include "WordFilesSupport.h"
 #include "office/service/DocumentService.h"
@@ -466,8 +467,8 @@ TEST_F(WordFilesTest, AnOpenDocumentHoldsItsFileAndSaveAsMovesTheHold) {
     // Ending Word lets go of the files of the documents it had open.
     Open(wordfiles::MakeWordFile(drives(), "killed.doc", Source(), FileFormat::Word97));
     EXPECT_FALSE(win::DeleteFile("C:\\killed.doc"));
-    for (const win::ProcessEntry& entry : win::SnapshotProcesses())
-        if (entry.exeFile == office::word::kWordExeName) win::TerminateProcess(entry.pid, 0);
+    for (const win::ProcessId pid : tavilo_test::OwnProcessesNamed(office::word::kWordExeName))
+        win::TerminateProcess(pid, 0);
     EXPECT_TRUE(win::DeleteFile("C:\\killed.doc"));
 }
 

@@ -138,6 +138,8 @@ TEST(PseudoProcesses, AppearInSnapshotsAndTellTheirOwnerWhenTerminated) {
     const ProcessId point = RegisterPseudoProcess("POWERPNT.EXE", [&] { told += 10; });
     EXPECT_GT(excel, 4194304u);  // above every host process id
     EXPECT_NE(excel, point);
+    EXPECT_TRUE(IsPseudoProcess(excel));
+    EXPECT_FALSE(IsPseudoProcess(static_cast<ProcessId>(getpid())));
     auto entries = SnapshotProcesses();
     ASSERT_NE(FindPid(entries, excel), nullptr);
     EXPECT_EQ(FindPid(entries, excel)->exeFile, "EXCEL.EXE");
