@@ -384,6 +384,46 @@ TEST_F(ServiceTest, AChangedRunStaysInTheLinkOrBookmarkAroundIt) {
     }
 }
 
+// The text of the comments of a stored file, read from the file itself: each Rich Text
+// annotation group, or, in a Word file, the text stream where the comments' text follows
+// the main text. One comment a line.
+const char kCommentsScript[] = R"(
+import re, sys
+data = open(sys.argv[1], 'rb').read()
+if data.startswith(b'{\\rtf'):
+    found = re.findall(r'\{\\\*\\annotation(.*?)\}\s*\}', data.decode('latin-1'), re.S)
+    found = [re.sub(r'\\[a-z]+-?\d* ?|[{}\r\n]', '', f).strip() for f in found]
+else:
+    import olefile
+    stream = olefile.OleFileIO(sys.argv[1]).openstream('WordDocument').read()
+    text = stream.decode('utf-16-le', 'replace') + stream[1:].decode('utf-16-le', 'replace')
+    found = [m for m in re.findall(r'ghi ch\S*', text)]
+print('\n'.join(found))
+)";
+
+// A document with comments loads, converts and keeps them: the office builds a window
+// for each comment of a loaded document, from files its packages must hold.
+TEST_F(ServiceTest, ADocumentWithACommentConvertsAndKeepsIt) {
+    const std::string body =
+        R"(<text:p><text:span text:style-name="T1">Xem <office:annotation><dc:creator>Lan</dc:creator><text:p>ghi chu</text:p></office:annotation>trang chu</text:span></text:p>)";
+    for (const auto& [extension, format] :
+         {std::pair{"doc", FileFormat::Word97}, std::pair{"rtf", FileFormat::RichText}}) {
+        const std::string name = std::string("comment.") + extension;
+        SCOPED_TRACE(name);
+        const std::string path =
+            MakeFixture(folder, name, FlatText(body, kRunStyles), "fodt", Family::Text, format);
+        ASSERT_NE(Python(kCommentsScript, path).find("ghi chu"), std::string::npos);
+        office::OfficeDocument loaded = Service().Load(path, Family::Text);
+        Document edited = loaded.Loaded();
+        Change(edited, u"trang chu", u"trang ch\u1EE7", kTimes);
+        const std::string out = folder + "/out-" + name;
+        loaded.Save(office::Diff(loaded.Loaded(), edited), out);
+
+        ExpectRun(Service().Load(out, Family::Text).Loaded(), u"trang ch\u1EE7", kTimes);
+        EXPECT_NE(Python(kCommentsScript, out).find("ghi chu"), std::string::npos);
+    }
+}
+
 // The text of the tracked deletions and insertions of a Rich Text file, read from the
 // file itself: "deleted <text>" or "inserted <text>" for each, one a line.
 const char kTrackedChangesScript[] = R"(
