@@ -1,6 +1,7 @@
 // The Word engine's walks over the parts of a document that the main text does not
 // reach: drop-down form fields, headers and footers, shapes, and WordArt.
 #include "conversion/VarConst.h"
+#include "engines/OfficeText.h"
 #include "engines/UWEngine.h"
 #include "engines/UWEngineSupport.h"
 
@@ -27,7 +28,7 @@ void ConvertDropDown(const ole::Variant& field) {
     for (int j = 1; j <= count; ++j) {
         const ole::Variant entry = entries.Item(j);
         entry.Put("Name",
-                  ConvertWideText(CodesOfWordText(entry.Get("Name").ToString()), font, kind));
+                  ConvertWideText(CodesOfOfficeText(entry.Get("Name").ToString()), font, kind));
     }
 }
 
@@ -127,7 +128,7 @@ void ConvertWordArtShape(const ole::Variant& shape) {
     if (!FontToConvert(font, kind)) return;
     Guarded([&] {
         effect.Put("Text",
-                   ConvertWideText(CodesOfWordText(effect.Get("Text").ToString()), font, kind));
+                   ConvertWideText(CodesOfOfficeText(effect.Get("Text").ToString()), font, kind));
         effect.Put("FontName", UnicodeFont());
     });
 }
