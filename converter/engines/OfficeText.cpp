@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "conversion/Conversion.h"
+
 namespace tavilo {
 
 namespace {
@@ -32,6 +34,12 @@ std::u16string OfficeTextOfCodes(std::u16string_view codes) {
         if (unit >= 0x80 && unit <= 0x9F && kWesternLetters[unit - 0x80] != 0)
             unit = kWesternLetters[unit - 0x80];
     return text;
+}
+
+std::u16string ConvertOfficeText(std::u16string_view text, const std::string& fontName,
+                                 CodeKind kind) {
+    // The targets are Unicode: a unit 0x80..0x9F in the result is a code left as it was.
+    return OfficeTextOfCodes(ConvertWideText(CodesOfOfficeText(text), fontName, kind));
 }
 
 }  // namespace tavilo

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/CodeTables.h"
+
 namespace tavilo {
 
 // Each Western letter of a byte 0x80..0x9F as its code (U+0080 ... U+009F); every other
@@ -18,5 +20,12 @@ std::u16string CodesOfOfficeText(std::u16string_view text);
 // Each code 0x80..0x9F as the letter the applications hold for it, where the code page
 // has one; every other unit as it is.
 std::u16string OfficeTextOfCodes(std::u16string_view codes);
+
+// Text read from an application, converted like ConvertWideText converts the codes it
+// holds (the change list is that of those codes, position for position). A code the
+// table leaves as it is comes back as the letter the application held: a dash or a
+// quotation mark in a legacy font is not turned into a control character.
+std::u16string ConvertOfficeText(std::u16string_view text, const std::string& fontName,
+                                 CodeKind kind);
 
 }  // namespace tavilo
