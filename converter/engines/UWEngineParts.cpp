@@ -27,8 +27,7 @@ void ConvertDropDown(const ole::Variant& field) {
     const int count = entries.Get("Count").ToInt32();
     for (int j = 1; j <= count; ++j) {
         const ole::Variant entry = entries.Item(j);
-        entry.Put("Name",
-                  ConvertWideText(CodesOfOfficeText(entry.Get("Name").ToString()), font, kind));
+        entry.Put("Name", ConvertOfficeText(entry.Get("Name").ToString(), font, kind));
     }
 }
 
@@ -127,8 +126,7 @@ void ConvertWordArtShape(const ole::Variant& shape) {
     CodeKind kind = kKindNone;
     if (!FontToConvert(font, kind)) return;
     Guarded([&] {
-        effect.Put("Text",
-                   ConvertWideText(CodesOfOfficeText(effect.Get("Text").ToString()), font, kind));
+        effect.Put("Text", ConvertOfficeText(effect.Get("Text").ToString(), font, kind));
         effect.Put("FontName", UnicodeFont());
     });
 }
