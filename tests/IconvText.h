@@ -25,4 +25,17 @@ inline std::u16string IconvToUtf16(const std::string& bytes, const char* charset
     return text;
 }
 
+// 8-bit bytes as the Office applications hold text typed in a legacy font: the Western
+// code page's letters (0x8C is "\u0152"), and the five bytes that code page leaves
+// undefined (which glibc refuses) as the units of the same value.
+inline std::u16string AsHeldByOffice(const std::string& bytes) {
+    std::u16string text;
+    for (const char byte : bytes) {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        const bool undefined = c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+        text += undefined ? std::u16string(1, c) : IconvToUtf16(std::string(1, byte), "CP1252");
+    }
+    return text;
+}
+
 }  // namespace tavilo_test

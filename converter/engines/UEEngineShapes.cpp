@@ -1,6 +1,7 @@
 // The Excel engine's drawing layer and printed texts: groups dissolved, text
 // shapes and WordArt converted, and the six page-setup header and footer texts.
 #include "conversion/VarConst.h"
+#include "engines/OfficeText.h"
 #include "engines/UEEngine.h"
 #include "win/CodePage.h"
 
@@ -22,10 +23,6 @@ constexpr std::u16string_view kPlaceholder = u"%s";
 
 ole::Variant ActiveSheetShapes() {
     return ExcelApp().Get("ActiveSheet").As(IID_ExcelWorksheet).Get("Shapes");
-}
-
-bool IsUnicodeKind(CodeKind kind) {
-    return kind == kKindUnicodePrecomposed || kind == kKindUnicodeComposite;
 }
 
 }  // namespace
@@ -94,12 +91,9 @@ void ConvertExcelWordArt(const ole::Variant& shape) {
     if (!DetectTableFromFontName(fontName, kind)) return;
     try {
         const std::u16string text = effect.Get("Text").ToString();
-        // Unicode text has letters no 8-bit code page holds: it is converted as
-        // it is. Legacy text is 8-bit codes, read through the ANSI code page.
-        std::u16string converted = IsUnicodeKind(kind)
-                                       ? ConvertWideText(text, fontName, kind)
-                                       : ConvertAnsiText(win::WideToAnsi(text), fontName, kind);
-        effect.Put("Text", std::move(converted));
+        // Read wide, as Excel holds it: narrowing to 8 bits would lose the codes
+        // 0x80..0x9F (held as Western letters) and every letter of Unicode text.
+        effect.Put("Text", ConvertOfficeText(text, fontName, kind));
         effect.Put("FontName", win::AnsiToWide(UnicodeFontName));
     } catch (...) {
         // The WordArt stays as far as the writes got.
@@ -208,7 +202,7 @@ std::u16string FormatHeaderText(std::u16string head, const std::string& fontName
     const CodeKind fontKind = font.Kind;
     const std::u16string body = SplitHeaderText(head);
     const std::u16string converted =
-        RenameFontCodes(ConvertWideText(body, fontName, fontKind), fontName, unicodeName);
+        RenameFontCodes(ConvertOfficeText(body, fontName, fontKind), fontName, unicodeName);
     // The placeholders sit where they were put: the font name's right after the
     // first quotation mark, the body's at the end. A "%s" of the text itself is
     // copied like any other character.

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "conversion/VarConst.h"
+#include "engines/OfficeText.h"
 #include "engines/UEEngine.h"
 #include "win/CodePage.h"
 
@@ -168,7 +169,7 @@ bool ConvertRun(const TextTarget& target, int start, int stop, const std::string
     const std::string unicodeName = FontList[static_cast<std::size_t>(idx)].UnicodeName;
     try {
         const std::u16string raw = target.Read(start, stop);
-        text = ConvertWideText(raw, fontName, kind);
+        text = ConvertOfficeText(raw, fontName, kind);
         target.SetCharsFontName(start, stop - start + 1, unicodeName);
     } catch (...) {
         FailFile();

@@ -8,6 +8,7 @@
 #include "conversion/FontList.h"
 #include "conversion/OfficeCheck.h"
 #include "conversion/State.h"
+#include "engines/OfficeText.h"
 #include "ole/automation/Automation.h"
 #include "win/CodePage.h"
 #include "win/Dialogs.h"
@@ -341,7 +342,7 @@ void ConvertTextRangeRun(const Variant& textRange, int start, int stop, CodeKind
     const std::int32_t idx = RegisterFont(fontName, kind);
     try {
         const Variant run = textRange.Call("Characters", start, stop - start + 1);
-        ConvertWideText(run.Get("Text").ToString(), fontName, kind);
+        ConvertOfficeText(run.Get("Text").ToString(), fontName, kind);
         run.Get("Font").Put("Name", win::AnsiToWide(FontList[idx].UnicodeName));
         // Only changed characters are written, so the others keep their format.
         for (std::int32_t i = 0, j = 0; i < ChangeCount; ++i, ++j) {
@@ -375,11 +376,9 @@ void ConvertPptWordArt(const Variant& shape) {
     CodeKind kind = kKindNone;
     if (!DetectTableFromFontName(fontName, kind)) return;
     try {
-        // Text of a Unicode source is wide: narrowing it to 8 bits would lose it.
-        const bool wide = kind == kKindUnicodePrecomposed || kind == kKindUnicodeComposite;
-        const std::u16string text = te.Get("Text").ToString();
-        te.Put("Text", wide ? ConvertWideText(text, fontName, kind)
-                            : ConvertAnsiText(win::WideToAnsi(text), fontName, kind));
+        // Read wide, as PowerPoint holds it: narrowing to 8 bits would lose the codes
+        // 0x80..0x9F (held as Western letters) and every letter of Unicode text.
+        te.Put("Text", ConvertOfficeText(te.Get("Text").ToString(), fontName, kind));
         te.Put("FontName", UnicodeFont());
     } catch (...) {
     }

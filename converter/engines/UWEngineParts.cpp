@@ -1,6 +1,7 @@
 // The Word engine's walks over the parts of a document that the main text does not
 // reach: drop-down form fields, headers and footers, shapes, and WordArt.
 #include "conversion/VarConst.h"
+#include "engines/OfficeText.h"
 #include "engines/UWEngine.h"
 #include "engines/UWEngineSupport.h"
 
@@ -26,8 +27,7 @@ void ConvertDropDown(const ole::Variant& field) {
     const int count = entries.Get("Count").ToInt32();
     for (int j = 1; j <= count; ++j) {
         const ole::Variant entry = entries.Item(j);
-        entry.Put("Name",
-                  ConvertWideText(CodesOfWordText(entry.Get("Name").ToString()), font, kind));
+        entry.Put("Name", ConvertOfficeText(entry.Get("Name").ToString(), font, kind));
     }
 }
 
@@ -126,8 +126,7 @@ void ConvertWordArtShape(const ole::Variant& shape) {
     CodeKind kind = kKindNone;
     if (!FontToConvert(font, kind)) return;
     Guarded([&] {
-        effect.Put("Text",
-                   ConvertWideText(CodesOfWordText(effect.Get("Text").ToString()), font, kind));
+        effect.Put("Text", ConvertOfficeText(effect.Get("Text").ToString(), font, kind));
         effect.Put("FontName", UnicodeFont());
     });
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "conversion/VarConst.h"
+#include "engines/OfficeText.h"
 #include "engines/UWEngine.h"
 #include "engines/UWEngineSupport.h"
 #include "win/CodePage.h"
@@ -111,7 +112,7 @@ void ConvertRangeByCharacters(const ole::Variant& range) {
     // Unicode text has no upper-case variant to take from a font name.
     const bool unicode =
         first.Kind == kKindUnicodePrecomposed || first.Kind == kKindUnicodeComposite;
-    ConvertWideText(CodesOfWordText(range.Get("Text").ToString()),
+    ConvertWideText(CodesOfOfficeText(range.Get("Text").ToString()),
                     unicode ? std::string() : first.Name, first.Kind);
 
     const auto characters = [&] { return range.Get("Characters"); };
@@ -178,7 +179,7 @@ class FindReplacePass {
 
     // The code as the table has it, and as Word holds it where that differs.
     void ReplaceAllInRange(const std::u16string& text, const std::u16string& replacement) {
-        if (const std::u16string held = WordTextOfCodes(text); held != text)
+        if (const std::u16string held = OfficeTextOfCodes(text); held != text)
             ReplaceAll(held, replacement);
         ReplaceAll(text, replacement);
     }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <exception>
 #include <string>
-#include <string_view>
 
 #include "ole/automation/Variant.h"
 
@@ -28,15 +27,6 @@ bool Guarded(F&& step) {
 
 // A font name as the 8-bit string the code tables look names up in.
 std::string FontNameOf(const ole::Variant& name);
-
-// Word holds text typed in a legacy font as the Western code page reads its bytes: the
-// table codes 0x80 to 0x9F (of VISCII, VPS and VietWare F) are letters such as U+20AC
-// and U+0152 in Word, which the engine narrows through that code page as it does on
-// Windows. CodesOfWordText gives each such letter its code (U+0080 ... U+009F);
-// WordTextOfCodes gives each code the letter Word holds for it, where the code page
-// has one.
-std::u16string CodesOfWordText(std::u16string_view text);
-std::u16string WordTextOfCodes(std::u16string_view codes);
 
 // The font to convert text of this name with: false for a name the code tables do
 // not take (and for the empty name Word gives a range of several fonts).

@@ -2,6 +2,7 @@
 // changed characters only, and what becomes of a cell whose run fails.
 #include <gtest/gtest.h>
 
+#include "../WesternLetterCases.h"
 #include "ExcelEngineTestSupport.h"
 #include "win/CodePage.h"
 
@@ -91,6 +92,19 @@ TEST_F(CellTextTest, RunsOfSeveralFontsAreConvertedEachWithItsOwnTable) {
         ASSERT_TRUE(ConvertCells({c.runs}));
         EXPECT_EQ(Utf8(Cell(1).Text()), Utf8(c.converted));
         for (const office::Run& run : Cell(1).runs) EXPECT_EQ(run.format.font, u"Times New Roman");
+    }
+}
+
+TEST_F(CellTextTest, CodesExcelHoldsAsWesternLettersAreConvertedAndOtherLettersStay) {
+    for (const auto& c : tavilo_test::WesternLetterCases()) {
+        SCOPED_TRACE(c.name);
+        ole::Journal().Start();
+        ASSERT_TRUE(ConvertCells({{R(c.text, c.font)}}));
+        EXPECT_EQ(Utf8(Cell(1).Text()), Utf8(c.converted));
+        // Only the converted letters are written: the others keep their units.
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < c.text.size(); ++i) changed += c.text[i] != c.converted[i];
+        EXPECT_EQ(TextWrites(), changed);
     }
 }
 

@@ -3,6 +3,7 @@
 // with a chart sheet.
 #include <gtest/gtest.h>
 
+#include "../WesternLetterCases.h"
 #include "ExcelEngineTestSupport.h"
 #include "win/CodePage.h"
 
@@ -142,6 +143,15 @@ TEST_F(DrawingTest, WordArtInUnicodeIsConvertedAsWideText) {
                              {ShapeStory("art", kShapeTextEffect, "", {R(u"Việt", u"Arial")})})));
     EXPECT_EQ(SavedStory("art")->Text(), u"Vi\u00ea\u0323t");
     EXPECT_EQ(SavedStory("art")->runs[0].format.font, u"Times New Roman");
+}
+
+TEST_F(DrawingTest, WordArtIsReadAsExcelHoldsItsCodes) {
+    for (const auto& c : tavilo_test::WesternLetterCases()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Convert(Book({Sheet(u"Trang1")},
+                                 {ShapeStory("art", kShapeTextEffect, "", {R(c.text, c.font)})})));
+        EXPECT_EQ(win::WideToUtf8(SavedStory("art")->Text()), win::WideToUtf8(c.converted));
+    }
 }
 
 TEST_F(DrawingTest, AWorkbookThatBeginsWithAChartSheetIsSaved) {

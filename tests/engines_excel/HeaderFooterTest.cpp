@@ -2,6 +2,7 @@
 // text after it is read; everything else is kept as it is.
 #include <gtest/gtest.h>
 
+#include "../IconvText.h"
 #include "../engines_text/EngineTestState.h"
 #include "conversion/FontList.h"
 #include "engines/UEEngine.h"
@@ -91,16 +92,25 @@ TEST_F(HeaderFooterTextTest, ConvertsTheTextAfterALegacyFontCode) {
              Codes("\xa7\xde") + u"a ch" + Codes("\xd8") + u"&\"Arial,Regular\" &&\".VnTime,x\"",
          u"&\"Times New Roman,Bold\"&16Công ty&8&\"Times New Roman,Regular\" Địa chỉ&\"Arial,"
          u"Regular\" &&\".VnTime,x\""},
+        // Excel holds the codes 0x80..0x9F as Western letters; TCVN3 has none there, so
+        // its dash stays a dash.
+        {"VisciiAsExcelHoldsIt",
+         u"&\"VISCII Times,Bold\"" + tavilo_test::AsHeldByOffice("VI\x8eT NAM"),
+         u"&\"Times New Roman,Bold\"" + tavilo_test::IconvToUtf16("VI\x8eT NAM", "VISCII")},
+        {"Tcvn3KeepsItsDash", u"&\".VnTime,Bold\"" + tavilo_test::AsHeldByOffice("Vi\xd6t \x96 &P"),
+         u"&\"Times New Roman,Bold\"Việt \u2013 &P"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(win::WideToUtf8(ConvertHeaderFooterText(c.text)), win::WideToUtf8(c.converted));
     }
     // Each legacy font met is registered with the Unicode font that replaces it.
-    ASSERT_EQ(FontCount, 2);
-    EXPECT_EQ(FontList[0].Name, ".VnTime");
-    EXPECT_EQ(FontList[1].Name, "VNI-Times");
-    EXPECT_EQ(FontList[1].UnicodeName, "Times New Roman");
+    // (The list keeps its fonts in the order of their tables.)
+    ASSERT_EQ(FontCount, 3);
+    EXPECT_EQ(FontList[0].Name, "VISCII Times");
+    EXPECT_EQ(FontList[1].Name, ".VnTime");
+    EXPECT_EQ(FontList[2].Name, "VNI-Times");
+    EXPECT_EQ(FontList[2].UnicodeName, "Times New Roman");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 
+#include "../IconvText.h"
 #include "../app_run/RunTestSupport.h"
 #include "../office_service/ServiceTestSupport.h"
 #include "app/Run.h"
@@ -126,6 +127,48 @@ std::string WorkbookRecords(const std::string& hostPath) {
     return servicetest::Python(std::string(std::istreambuf_iterator<char>(script), {}), hostPath);
 }
 
+std::string ByIconv(const std::string& bytes, const char* charset) {
+    return win::WideToUtf8(tavilo_test::IconvToUtf16(bytes, charset));
+}
+
+const char kWesternStyles[] =
+    R"(<style:style style:name="T1" style:family="text"><style:text-properties style:font-name="VISCII Times" fo:font-size="12pt"/></style:style>)"
+    R"(<style:style style:name="T2" style:family="text"><style:text-properties style:font-name="VPS Times" fo:font-size="12pt"/></style:style>)"
+    R"(<style:style style:name="gr1" style:family="graphic"><style:text-properties style:font-name="VISCII Times"/></style:style>)";
+
+// VISCII capitals with dots and hooks (Ệ 0x8E, Ọ 0x9A, Ố 0x8F undefined in the Western
+// code page) and VPS ệ (0x8C), in a cell, a text box, a WordArt, a header and a footer.
+const std::string kVisciiTitle =
+    "VI\x8eT NAM H\x9a"
+    "C T\x8fT";
+const std::string kVpsViet = "Vi\x8ct";
+
+std::string WesternSpan(const char* style, std::string_view legacy) {
+    return std::string("<text:span text:style-name=\"") + style + "\">" +
+           win::WideToUtf8(tavilo_test::AsHeldByOffice(std::string(legacy))) + "</text:span>";
+}
+
+std::string WesternTables() {
+    const std::string wordArt =
+        R"(<draw:custom-shape draw:style-name="gr1" svg:x="1cm" svg:y="6cm" svg:width="6cm" svg:height="2cm"><text:p>)" +
+        WesternSpan("T1", kVisciiTitle) +
+        R"(</text:p><draw:enhanced-geometry draw:type="fontwork-plain-text" draw:text-path="true" draw:text-path-mode="shape" draw:text-path-scale="shape"/></draw:custom-shape>)";
+    const std::string textBox =
+        R"(<draw:custom-shape svg:x="1cm" svg:y="3cm" svg:width="6cm" svg:height="2cm"><text:p>)" +
+        WesternSpan("T1", kVisciiTitle) +
+        R"(</text:p><draw:enhanced-geometry draw:type="rectangle"/></draw:custom-shape>)";
+    return R"(<table:table table:name="Trang1"><table:shapes>)" + textBox + wordArt +
+           R"(</table:shapes><table:table-column table:number-columns-repeated="2"/><table:table-row>)" +
+           TextCell(WesternSpan("T1", kVisciiTitle)) + TextCell(WesternSpan("T2", kVpsViet)) +
+           "</table:table-row></table:table>";
+}
+
+std::string WesternMaster() {
+    return R"(<style:header><style:region-left><text:p>)" + WesternSpan("T2", kVpsViet) +
+           R"(</text:p></style:region-left></style:header><style:footer><style:region-center><text:p>)" +
+           WesternSpan("T1", kVisciiTitle) + "</text:p></style:region-center></style:footer>";
+}
+
 class RealWorkbookRunTest : public win::testing::TempDriveTest {
   protected:
     void SetUp() override {
@@ -225,6 +268,35 @@ TEST_F(RealWorkbookRunTest, ShapesWordArtHeadersAndFootersAreConvertedInTheUnico
     const std::string records = WorkbookRecords(host("C:\\docs\\draw.xls").string());
     EXPECT_NE(records.find("HEADER 1 &L&\"Times New Roman,Bold\"" + thu), std::string::npos)
         << records;
+}
+
+TEST_F(RealWorkbookRunTest, CodesTheOfficeHoldsAsWesternLettersAreConverted) {
+    MakeWorkbook("C:\\docs\\western.xls",
+                 servicetest::FlatSpreadsheet(WesternTables(), kWesternStyles, WesternMaster()));
+    testing::SelectFiles(runHost, {"c:\\docs\\western.xls"});
+    runHost.options[optIgnoreWordArt] = 0;
+
+    RunConversion(runHost);
+
+    EXPECT_EQ(runHost.fileResults, (std::vector<SentMessage>{{0, 0}}));
+    const office::Document book = ReadBack("C:\\docs\\western.xls");
+    const std::string title = ByIconv(kVisciiTitle, "VISCII");
+    std::map<std::string, std::string> texts;  // story kind: text in the Unicode font
+    for (const office::Story& story : book.stories) {
+        if (story.Text().empty()) continue;
+        const std::string key = story.kind == office::StoryKind::Header   ? "header"
+                                : story.kind == office::StoryKind::Footer ? "footer"
+                                : story.kind == office::StoryKind::Cell
+                                    ? "cell " + std::to_string(story.column)
+                                    : "shape " + std::to_string(story.shapeType);
+        texts[key] = TextIn(&story, u"Times New Roman");
+    }
+    EXPECT_EQ(texts, (std::map<std::string, std::string>{{"cell 1", title},
+                                                         {"cell 2", "Việt"},
+                                                         {"shape 1", title},
+                                                         {"shape 15", title},
+                                                         {"header", "Việt"},
+                                                         {"footer", title}}));
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 // the document service, and LibreOffice reading the results back.
 #include <gtest/gtest.h>
 
+#include "../WesternLetterCases.h"
 #include "PresentationFiles.h"
 #include "RunTestSupport.h"
+#include "ServiceTestSupport.h"
 #include "app/Run.h"
 #include "conversion/ConversionOptions.h"
 #include "conversion/State.h"
 #include "office/powerpoint/PowerPointServer.h"
 #include "ole/automation/Automation.h"
+#include "win/CodePage.h"
 #include "win/Paths.h"
 #include "win/testing/TempDrive.h"
 
@@ -143,6 +146,40 @@ TEST_F(PowerPointRunTest, AFaultAtAnyStageLeavesTheOriginal) {
         EXPECT_EQ(host_.fileResults.back(), (testing::SentMessage{0, 1}));
         EXPECT_EQ(readFile(kDeck), original_);
         EXPECT_EQ(readFile("C:\\Error\\NON_UNICODE_BACKUP\\docs\\Bài giảng\\a.ppt"), original_);
+    }
+}
+
+// The codes 0x80..0x9F as PowerPoint holds them (Western letters) in a text box and a
+// WordArt of a real .ppt, in each case's font.
+TEST_F(PowerPointRunTest, CodesHeldAsWesternLettersAreConverted) {
+    for (const auto& c : tavilo_test::WesternLetterCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string font = win::WideToUtf8(c.font), text = win::WideToUtf8(c.text);
+        const std::string styles =
+            R"(<style:style style:name="T1" style:family="text"><style:text-properties fo:font-family=")" +
+            font +
+            R"(" fo:font-size="20pt"/></style:style><style:style style:name="G1" style:family="graphic"><style:text-properties fo:font-family=")" +
+            font + R"(" fo:font-size="20pt"/></style:style>)";
+        const std::string pages =
+            R"(<draw:page draw:name="Trang1" draw:master-page-name="Default"><draw:frame svg:x="1cm" svg:y="1cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="T1">)" +
+            text +
+            R"(</text:span></text:p></draw:text-box></draw:frame><draw:custom-shape draw:style-name="G1" svg:x="1cm" svg:y="5cm" svg:width="8cm" svg:height="3cm"><text:p><text:span text:style-name="T1">)" +
+            text +
+            R"(</text:span></text:p><draw:enhanced-geometry draw:type="fontwork-plain-text" draw:text-path="true" draw:text-path-mode="shape" draw:text-path-scale="shape"/></draw:custom-shape></draw:page>)";
+        ppttest::MakePresentationFile(host(kDeck).string(),
+                                      servicetest::FlatPresentation(pages, styles));
+        SourceRoot = "c:\\docs\\";
+        DestinationRoot = "result\\";
+        testing::SelectFiles(host_, {kDeck});
+
+        RunConversion(host_);
+
+        EXPECT_EQ(host_.fileResults.back(), (testing::SentMessage{0, 0}));
+        const office::Document out = ReadBack(host(kDeck).string());
+        std::vector<Runs> texts;
+        for (const office::Story& story : out.stories)
+            if (!story.Text().empty()) texts.push_back(RunsOf(&story));
+        EXPECT_EQ(texts, (std::vector<Runs>(2, Runs{{c.converted, u"Times New Roman"}})));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "../OwnProcesses.h"
+#include "../WesternLetterCases.h"
 #include "EngineTestState.h"
 #include "PowerPointTestSupport.h"
 #include "PresentationFileBytes.h"
@@ -209,6 +210,18 @@ TEST_F(UPEngineTest, WordArtOfAUnicodeSourceKeepsItsWideText) {
         "a.ppt", Deck(1, {Shape("art", 1, kWordArt, {Text(u"Vi\u00EA\u0323t Nam", u"Arial")})}));
     ASSERT_TRUE(ConvertPowerPointFile(path, kFilePowerPoint));
     EXPECT_EQ(RunsOf(Saved("a.ppt"), "art"), (Runs{{u"Việt Nam", u"Times New Roman"}}));
+}
+
+TEST_F(UPEngineTest, CodesPowerPointHoldsAsWesternLettersAreConverted) {
+    for (const auto& c : tavilo_test::WesternLetterCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            Put("a.ppt", Deck(1, {Frame("frame", 1, {Text(c.text, c.font)}),
+                                  Shape("art", 1, kWordArt, {Text(c.text, c.font)})}));
+        ASSERT_TRUE(ConvertPowerPointFile(path, kFilePowerPoint));
+        EXPECT_EQ(RunsOf(Saved("a.ppt"), "frame"), (Runs{{c.converted, u"Times New Roman"}}));
+        EXPECT_EQ(RunsOf(Saved("a.ppt"), "art"), (Runs{{c.converted, u"Times New Roman"}}));
+    }
 }
 
 TEST_F(UPEngineTest, ProgressAndTheCallsPowerPointGets) {

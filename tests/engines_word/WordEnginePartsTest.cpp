@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "../WesternLetterCases.h"
 #include "WordEngineTestSupport.h"
 #include "ole/automation/Automation.h"
 
@@ -140,6 +141,23 @@ TEST_F(WordPartsWalkTest, InlineWordArtOfType3WithATextEffect) {
     EXPECT_EQ((*arial)["Text"], Variant(u"Ch\u00F7"));
     EXPECT_EQ((*arial)["FontName"], Variant(u"Arial"));
     EXPECT_EQ((*viscii)["Text"], Variant(u"\u0110\u1EA0I"));
+}
+
+// Drop-down entries and WordArt are written back whole: a letter the table leaves as it
+// is must come back as Word held it, not as its code.
+TEST_F(WordPartsWalkTest, WholeTextsAsWordHoldsTheirCodes) {
+    for (const auto& c : tavilo_test::WesternLetterCases()) {
+        SCOPED_TRACE(c.name);
+        const auto entry = Entry(c.text);
+        const auto effect = Effect(c.font, c.text);
+        tavilo::ConvertFormFields(ListOf("FormFields", {Field(83, c.font, {entry})}));
+        tavilo::ConvertInlineWordArt(ListOf(
+            "InlineShapes",
+            {std::make_shared<Bag>("InlineShape", std::map<std::string, Variant>{
+                                                      {"Type", 3}, {"TextEffect", effect}})}));
+        EXPECT_EQ(NameOf(entry), Variant(c.converted));
+        EXPECT_EQ((*effect)["Text"], Variant(c.converted));
+    }
 }
 
 // Two sections with a header each, one header text box, and in the main story a

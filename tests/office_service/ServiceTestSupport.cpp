@@ -59,7 +59,9 @@ const char kNamespaces[] =
 const char kFontFaces[] =
     R"(<style:font-face style:name=".VnTime" svg:font-family=".VnTime"/>)"
     R"(<style:font-face style:name=".VnArial" svg:font-family=".VnArial"/>)"
-    R"(<style:font-face style:name="VNI-Times" svg:font-family="VNI-Times"/>)";
+    R"(<style:font-face style:name="VNI-Times" svg:font-family="VNI-Times"/>)"
+    R"(<style:font-face style:name="VISCII Times" svg:font-family="'VISCII Times'"/>)"
+    R"(<style:font-face style:name="VPS Times" svg:font-family="'VPS Times'"/>)";
 
 std::string Flat(const std::string& mimeType, const std::string& automaticStyles,
                  const std::string& masterStyles, const std::string& body) {
