@@ -615,7 +615,7 @@ class WizardRunHost : public RunHost {
         if (progress_->isVisible())
             progress_->FormShow();
         else
-            progress_->show();
+            progress_->showPainted();  // drawn before the first document holds the loop up
     }
     void CloseProgress() override {
         if (progress_) progress_->CloseAfterRun();

@@ -1,14 +1,22 @@
 #include "ui/Form.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <map>
 
 #include "ui/Application.h"
 
 namespace ui {
 namespace {
+
+// Long enough for any window system to show a window, short enough that a form
+// that cannot be shown does not hold its caller up for long.
+constexpr int kShowPaintedWait = 3000;
 
 std::map<win::HWND, Form*>& Forms() {
     static std::map<win::HWND, Form*> forms;
@@ -53,6 +61,21 @@ void Form::centerOnScreen() {
     QRect frame = frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());
+}
+
+void Form::showPainted() {
+    show();
+    QWindow* window = windowHandle();
+    // The window system maps the window and asks for its first drawing in its
+    // own time; wait for that, but never for ever (a minimised window, say).
+    QDeadlineTimer deadline(kShowPaintedWait);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(kShowPaintedWait);
+    while (window && !window->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    if (window && window->isExposed()) repaint();
 }
 
 win::LRESULT Form::WndProc(unsigned, win::WPARAM, win::LPARAM) {

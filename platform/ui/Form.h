@@ -32,6 +32,10 @@ class Form : public QWidget {
     // picture may serve as its title strip, see WindowDrag.h).
     void setBorderlessClientSize(int width, int height);
     void centerOnScreen();
+    // Shows the form and turns the event loop until the window system has put it
+    // on the screen and it is drawn, so that a long step right after it (one that
+    // turns no event loop) leaves a drawn window, not an empty frame.
+    void showPainted();
 
   protected:
     // The form's window procedure; the default answers 0.

@@ -146,6 +146,30 @@ TEST_F(WizardPagesTest, WalksThroughThePagesAndBack) {
     EXPECT_FALSE(control("cmdBack")->isVisible());
 }
 
+// A user without a mouse: from the page's first input, Tab reaches Next on
+// every page.
+TEST_F(WizardPagesTest, TabReachesNextOnEveryPage) {
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    auto reachesNext = [&](QWidget* start) {
+        start->setFocus();
+        for (int press = 0; press < 40; ++press) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused == form().cmdNext) return true;
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        return false;
+    };
+    EXPECT_TRUE(reachesNext(form().txtSrc));
+    searchFolder(kFolder);
+    ASSERT_EQ(page(), 1);
+    EXPECT_TRUE(reachesNext(form().LVFiles));
+    click("ChkAll");
+    click("cmdNext");
+    ASSERT_EQ(page(), 2);
+    EXPECT_TRUE(reachesNext(form().rbTCVN3));
+}
+
 TEST_F(WizardPagesTest, SelectAllTakesEveryRowWhateverIsSelected) {
     searchFolder(kFolder);
     clickRow(1, false);

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "ui/Application.h"
 #include "ui/Form.h"
@@ -120,6 +125,33 @@ TEST(Application, HandsThePumpBackWhenDestroyed) {
     EXPECT_FALSE(fired);
     QCoreApplication::processEvents();
     EXPECT_TRUE(fired);
+}
+
+// A window shown just before a long step that turns no event loop (the
+// progress window before the first document) must already be drawn on the
+// screen: under a real window system the mapping and the first expose come
+// back asynchronously.
+TEST(Form, ShowPaintedIsOnTheScreenWhenItReturns) {
+    ui::Application app;
+    ui::Form form;
+    form.setFixedClientSize(160, 80);
+    QPalette palette = form.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    form.setPalette(palette);
+    form.setAutoFillBackground(true);
+
+    // As in a run: the wizard goes away and the progress window comes.
+    ui::Form wizard;
+    wizard.setFixedClientSize(300, 200);
+    wizard.showPainted();
+    wizard.hide();
+    form.showPainted();
+
+    ASSERT_NE(form.windowHandle(), nullptr);
+    EXPECT_TRUE(form.windowHandle()->isExposed());
+    const QImage shown = form.screen()->grabWindow(form.winId()).toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(Qt::red));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -43,6 +46,31 @@ TEST(PageControl, HidesItsTabsAndReportsEveryPageChange) {
 
     pages.setShowTabs(true);
     EXPECT_TRUE(pages.tabBar()->isVisible());
+}
+
+// A wizard whose tab row is hidden: Tab must leave the page's last control for
+// the buttons below, not get stuck on a page control with nothing to focus.
+TEST(PageControl, WithHiddenTabsTabMovesPastThePages) {
+    QWidget window;
+    auto* pages = new ui::PageControl(&window);
+    auto* page = new QWidget;
+    auto* first = new QLineEdit(page);
+    auto* last = new QLineEdit(page);
+    last->move(0, 30);
+    pages->addTab(page, u"Tab1"_s);
+    pages->setShowTabs(false);
+    pages->setGeometry(0, 0, 200, 100);
+    auto* next = new QPushButton(u"Next"_s, &window);
+    next->move(0, 120);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    last->setFocus();
+    QTest::keyClick(last, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+    QTest::keyClick(next, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), first);
 }
 
 TEST(Header, HoldsTitledSectionsAndReportsResizes) {
