@@ -256,6 +256,10 @@ void TfrmInstall::RemoveDirectory(std::string_view name) {
 void TfrmInstall::CreateShortcutToDesktop(std::string_view dir, std::string_view target,
                                           std::string_view linkName, bool toDesktop) {
     const std::string path = std::string(dir) + std::string(target);
+    // A link to a program that did not arrive (its archive or resource failed, already
+    // reported) would start nothing; the failure is named instead.
+    if (!win::FileExists(path))
+        throw std::runtime_error("no shortcut to " + path + ": it was not installed");
     win::ShellLink link;
     link.SetPath(path);
     link.SetWorkingDirectory(win::ExtractFilePath(path));

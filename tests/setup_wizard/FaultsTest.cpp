@@ -23,21 +23,25 @@ TEST_F(SetupWizardTest, DamagedArchiveAndMissingResourceAreNamedAndTheRestIsInst
     dialogs().answerAlways(win::IDOK);
     form().btNext->click();
 
-    ASSERT_EQ(form().failures().size(), 2u);
+    ASSERT_EQ(form().failures().size(), 3u);
     EXPECT_EQ(form().failures()[0], "UnInstall: Resource MRemove not found");
     EXPECT_EQ(form().failures()[1].rfind("Plemsa: Tavilo.zip: Tavilo/Tavilo.exe: ", 0), 0u)
         << form().failures()[1];
+    EXPECT_EQ(form().failures()[2],
+              "UnInstall: no shortcut to C:\\Tavilo\\UnInstall.exe: it was not installed");
     const win::DialogRequest& closing = dialogs().shown().back().request;
     EXPECT_EQ(closing.text.rfind(kIncomplete, 0), 0u) << win::WideToUtf8(closing.text);
     // The damaged entry never replaced the old converter; the archive is gone.
     EXPECT_EQ(readFile("C:\\Tavilo\\Tavilo\\Tavilo.exe"), "the converter installed before");
     EXPECT_FALSE(win::FileExists("C:\\Tavilo\\Tavilo.zip"));
     EXPECT_FALSE(win::FileExists("C:\\Tavilo\\UnInstall.exe"));
-    // Everything after the failures was still done.
+    // Everything after the failures was still done; the old converter keeps its
+    // link, and the remover that never arrived gets none.
     EXPECT_TRUE(win::FileExists("C:\\Tavilo\\Perlin\\Marvo.exe"));
     EXPECT_TRUE(win::FileExists("C:\\WINDOWS\\Fonts\\DejaVuSans.ttf"));
-    EXPECT_TRUE(win::FileExists(
-        "C:\\Documents and Settings\\User\\Start Menu\\Programs\\Vanteo\\UnInstall.lnk"));
+    const std::string vanteo = "C:\\Documents and Settings\\User\\Start Menu\\Programs\\Vanteo\\";
+    EXPECT_TRUE(win::FileExists(vanteo + "Plemsa.lnk"));
+    EXPECT_FALSE(win::FileExists(vanteo + "UnInstall.lnk"));
     EXPECT_TRUE(form().btNext->isEnabled());
     EXPECT_EQ(form().btNext->text(), QStringLiteral("Thoát"));
 }

@@ -440,13 +440,20 @@ TEST_F(SetupFailureTest, AnArchiveEntryThatCannotBeWrittenNamesItsComponent) {
     EXPECT_TRUE(win::FileExists(std::string(kVanteo) + "\\Marvo.lnk"));
 }
 
-TEST_F(SetupFailureTest, AResourceFileThatCannotBeCreatedIsReportedAndTheRestIsDone) {
+// The converter that could not be installed gets no shortcut on the desktop or in
+// the Start menu: such a link would start nothing.
+TEST_F(SetupFailureTest, AResourceFileThatCannotBeCreatedIsReportedAndItsProgramGetsNoLink) {
     writeFile("C:\\Tavilo\\Tavilo.zip", "in the way");
     ASSERT_TRUE(win::SetFileAttributes("C:\\Tavilo\\Tavilo.zip", win::FILE_ATTRIBUTE_READONLY));
-    choose({2, 3}, false);
+    choose({2, 3}, true);
     install();
-    expectReported({"Plemsa: Cannot create file \"C:\\Tavilo\\Tavilo.zip\""});
+    expectReported({"Plemsa: Cannot create file \"C:\\Tavilo\\Tavilo.zip\"",
+                    "Plemsa: no shortcut to C:\\Tavilo\\Tavilo\\Tavilo.exe: it was not installed"});
     EXPECT_FALSE(win::FileExists("C:\\Tavilo\\Tavilo\\Tavilo.exe"));
+    EXPECT_FALSE(win::FileExists(std::string(kVanteo) + "\\Plemsa.lnk"));
+    EXPECT_FALSE(win::FileExists(std::string(kDesktop) + "\\Plemsa.lnk"));
+    EXPECT_TRUE(win::FileExists(std::string(kVanteo) + "\\Marvo.lnk"));
+    EXPECT_TRUE(win::FileExists(std::string(kDesktop) + "\\Marvo.lnk"));
     EXPECT_TRUE(win::FileExists("C:\\Tavilo\\Perlin\\Marvo.exe"));
     EXPECT_TRUE(win::FileExists("C:\\Tavilo\\UnInstall.exe"));
     EXPECT_TRUE(win::FileExists(std::string(kVanteo) + "\\UnInstall.lnk"));
