@@ -17,6 +17,8 @@ namespace {
 // Long enough for any window system to show a window, short enough that a form
 // that cannot be shown does not hold its caller up for long.
 constexpr int kShowPaintedWait = 3000;
+// How often that wait looks at its deadline while no event comes.
+constexpr int kShowPaintedPoll = 50;
 
 std::map<win::HWND, Form*>& Forms() {
     static std::map<win::HWND, Form*> forms;
@@ -69,9 +71,11 @@ void Form::showPainted() {
     // The window system maps the window and asks for its first drawing in its
     // own time; wait for that, but never for ever (a minimised window, say).
     QDeadlineTimer deadline(kShowPaintedWait);
+    // Wakes the wait for more events below again and again: one timer of the whole
+    // wait may fire a little before the deadline (a coarse timer is aligned either
+    // way), and the wait would then sleep on until some event happened to come.
     QTimer wake;
-    wake.setSingleShot(true);
-    wake.start(kShowPaintedWait);
+    wake.start(kShowPaintedPoll);
     while (window && !window->isExposed() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
