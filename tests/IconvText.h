@@ -3,26 +3,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
+#include <optional>
 #include <string>
+
+#include "conversion/IconvOracle.h"
 
 namespace tavilo_test {
 
 inline std::u16string IconvToUtf16(const std::string& bytes, const char* charset) {
-    iconv_t cd = iconv_open("UTF-16LE", charset);
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << charset;
-    std::string in = bytes, out(bytes.size() * 4 + 8, '\0');
-    char* inPtr = in.data();
-    char* outPtr = out.data();
-    std::size_t inLeft = in.size(), outLeft = out.size();
-    EXPECT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
-    iconv_close(cd);
-    std::u16string text;
-    for (const char* p = out.data(); p < outPtr; p += 2)
-        text += static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                      static_cast<unsigned char>(p[1]) << 8);
-    return text;
+    const std::optional<std::u16string> text = tavilo::testing::DecodeWith(charset, bytes);
+    EXPECT_TRUE(text.has_value()) << "iconv refuses the bytes as " << charset;
+    return text.value_or(std::u16string());
 }
 
 // 8-bit bytes as the Office applications hold text typed in a legacy font: the Western
