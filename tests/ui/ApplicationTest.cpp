@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
 #include <QPixmap>
@@ -152,6 +153,23 @@ TEST(Form, ShowPaintedIsOnTheScreenWhenItReturns) {
     const QImage shown = form.screen()->grabWindow(form.winId()).toImage();
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(Qt::red));
+}
+
+// A window the window system does not put on the screen (shown minimised) is never
+// exposed: the wait for it ends at its deadline, however the event loop's timers are
+// aligned, and not only when some other event comes along.
+TEST(Form, ShowPaintedGivesUpOnAWindowThatIsNeverExposed) {
+    ui::Application app;
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "only a real window system leaves a shown window unexposed";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ui::Form form;
+        form.setFixedClientSize(160, 80);
+        form.setWindowState(Qt::WindowMinimized);
+        form.showPainted();
+        ASSERT_NE(form.windowHandle(), nullptr);
+        EXPECT_FALSE(form.windowHandle()->isExposed()) << attempt;
+    }
 }
 
 }  // namespace
