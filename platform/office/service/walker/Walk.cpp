@@ -224,9 +224,9 @@ Reference<css::beans::XPropertySet> UrlPortion(const Reference<css::text::XText>
 Walk::FieldRun HyperlinkRuns(const std::function<Reference<css::text::XText>()>& findText,
                              const Reference<css::lang::XMultiServiceFactory>& factory,
                              Walk& walk) {
-    return [findCell = findText, factory, &walk](
-               office::Story& story, const Reference<css::beans::XPropertySet>& portion,
-               const std::string& origin, int paragraph, int field) {
+    return [findText, factory, &walk](office::Story& story,
+                                      const Reference<css::beans::XPropertySet>& portion,
+                                      const std::string& origin, int paragraph, int field) {
         const Reference<css::beans::XPropertySet> url = UrlField(portion);
         if (!url.is()) return false;
         OUString shown;
@@ -236,36 +236,36 @@ Walk::FieldRun HyperlinkRuns(const std::function<Reference<css::text::XText>()>&
                 office::Run{ToU16(shown), ReadFormat(portion), office::RunKind::Text, origin});
             return true;
         }
-        auto read = [findCell, paragraph, field] {
+        auto read = [findText, paragraph, field] {
             OUString text;
-            UrlField(UrlPortion(findCell(), paragraph, field))
+            UrlField(UrlPortion(findText(), paragraph, field))
                 ->getPropertyValue(Ascii("Representation")) >>= text;
             return ToU16(text);
         };
-        auto write = [findCell, factory, paragraph, field](const std::vector<office::Run>& pieces) {
-            std::u16string text;
-            for (const office::Run& piece : pieces) text += piece.text;
+        auto write = [findText, factory, paragraph, field](const std::vector<office::Run>& pieces) {
+            std::u16string shown;
+            for (const office::Run& piece : pieces) shown += piece.text;
             // A new field with the link of the old one takes its place: a field's own
-            // text written in place does not reach a cell.
-            const Reference<css::text::XText> cell = findCell();
-            const Reference<css::beans::XPropertySet> portion = UrlPortion(cell, paragraph, field);
+            // text written in place does not reach the cell or shape.
+            const Reference<css::text::XText> text = findText();
+            const Reference<css::beans::XPropertySet> portion = UrlPortion(text, paragraph, field);
             const office::CharFormat before = ReadFormat(portion);
             const Reference<css::beans::XPropertySet> old = UrlField(portion);
             Reference<css::beans::XPropertySet> fresh(
                 factory->createInstance(Ascii("com.sun.star.text.TextField.URL")), UNO_QUERY_THROW);
             for (const char* name : {"URL", "TargetFrame"})
                 fresh->setPropertyValue(Ascii(name), old->getPropertyValue(Ascii(name)));
-            fresh->setPropertyValue(Ascii("Representation"), Any(ToOU(text)));
+            fresh->setPropertyValue(Ascii("Representation"), Any(ToOU(shown)));
             // A cell places a field only at a cursor of its own.
             const Reference<css::text::XTextRange> at(
-                cell->createTextCursorByRange(
+                text->createTextCursorByRange(
                     Reference<css::text::XTextRange>(portion, UNO_QUERY_THROW)),
                 UNO_QUERY_THROW);
-            cell->insertTextContent(at, Reference<css::text::XTextContent>(fresh, UNO_QUERY_THROW),
+            text->insertTextContent(at, Reference<css::text::XTextContent>(fresh, UNO_QUERY_THROW),
                                     true);
             // One field has one format: that of the first piece.
             if (!pieces.empty())
-                WriteFormat(UrlPortion(findCell(), paragraph, field), pieces.front().format,
+                WriteFormat(UrlPortion(findText(), paragraph, field), pieces.front().format,
                             &before);
         };
         walk.values[origin] = Walk::ValueRun{read, write};
