@@ -1,5 +1,6 @@
-// Test support: text in a character set glibc's iconv knows, read as UTF-16: the outside
-// reader of legacy code tables (TCVN5712-1, VISCII) and of the Western code page (CP1252).
+// Test support: text in a character set glibc's iconv knows, read as UTF-16 or written
+// from it: the outside reader and writer of legacy code tables (TCVN5712-1, VISCII) and of the
+// Western code page (CP1252).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,12 @@ inline std::u16string IconvToUtf16(const std::string& bytes, const char* charset
     const std::optional<std::u16string> text = tavilo::testing::DecodeWith(charset, bytes);
     EXPECT_TRUE(text.has_value()) << "iconv refuses the bytes as " << charset;
     return text.value_or(std::u16string());
+}
+
+inline std::string IconvFromUtf16(const std::u16string& text, const char* charset) {
+    const std::optional<std::string> bytes = tavilo::testing::EncodeWith(charset, text);
+    EXPECT_TRUE(bytes.has_value()) << "iconv cannot write the text in " << charset;
+    return bytes.value_or(std::string());
 }
 
 // 8-bit bytes as the Office applications hold text typed in a legacy font: the Western

@@ -3,7 +3,6 @@
 // service, and LibreOffice reads the results back. The expected text of TCVN3 and
 // VISCII sources comes from glibc's iconv.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <filesystem>
 #include <functional>
@@ -363,24 +362,6 @@ TEST_F(WordRunTest, AFailureAtAnyStepOfTheEngineGivesAnErrorAndTheOriginalBack) 
 namespace tavilo {
 namespace {
 
-// Text in a charset glibc knows, from UTF-16.
-std::string IconvTo(const std::u16string& text, const char* charset) {
-    iconv_t cd = iconv_open(charset, "UTF-16LE");
-    std::string in;
-    for (const char16_t unit : text) {
-        in += static_cast<char>(unit & 0xFF);
-        in += static_cast<char>(unit >> 8);
-    }
-    std::string out(in.size() * 2 + 8, '\0');
-    char* inPtr = in.data();
-    char* outPtr = out.data();
-    std::size_t inLeft = in.size(), outLeft = out.size();
-    EXPECT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
-    iconv_close(cd);
-    out.resize(static_cast<std::size_t>(outPtr - out.data()));
-    return out;
-}
-
 // The words of every kind of story but the main text's.
 const std::u16string kEntry1 = u"M\u1ED9t", kEntry2 = u"Hai m\u01B0\u01A1i",
                      kInlineArt = u"Ch\u1EEF trong d\u00F2ng", kFloatingArt = u"Ch\u1EEF n\u1ED5i",
@@ -442,7 +423,9 @@ TEST_F(WordRunTest, EveryKindOfStoryOfARealFileConverts) {
     };
     const Table tables[] = {
         {"tcvn3", ".VnTime",
-         [](const std::u16string& w) { return Units(IconvTo(w, "TCVN5712-1")); }},
+         [](const std::u16string& w) {
+             return Units(tavilo_test::IconvFromUtf16(w, "TCVN5712-1"));
+         }},
         {"vni", "VNI-Times", [](const std::u16string& w) { return InTable(w, kKindVni); }},
     };
     std::vector<std::string> selected;
@@ -496,7 +479,7 @@ TEST_F(WordRunTest, EveryKindOfStoryOfARealFileConverts) {
 TEST_F(WordRunTest, LegacyBytesReadInTheWesternCodePageConvert) {
     const std::u16string words =
         u"\u0110\u1EA0I H\u1ECCC QU\u1ED0C GIA VI\u1EC6T NAM \u1EAET \u1ED2N \u1EC4NH \u0168NG ";
-    const std::string bytes = IconvTo(words, "VISCII");
+    const std::string bytes = tavilo_test::IconvFromUtf16(words, "VISCII");
     ASSERT_EQ(Iconv(bytes, "VISCII"), words);
     std::vector<std::string> selected;
     for (const auto& [name, repeat] : {std::pair{"short", 1}, std::pair{"long", 5}}) {

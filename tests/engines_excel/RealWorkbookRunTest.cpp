@@ -1,7 +1,6 @@
 // Real .xls workbooks, made by the office from flat sources, converted by a whole
 // run with the engines the program uses; the office reads the results back.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,25 +31,17 @@ std::string Latin1(std::string_view bytes) {
     return win::WideToUtf8(wide);
 }
 
-// What glibc makes of TCVN3 bytes.
-std::string Tcvn3ByIconv(const std::string& bytes) {
-    iconv_t cd = iconv_open("UTF-8", "TCVN5712-1");
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
-    std::string in = bytes, out(bytes.size() * 4, '\0');
-    char* inPtr = in.data();
-    char* outPtr = out.data();
-    std::size_t inLeft = in.size(), outLeft = out.size();
-    EXPECT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
-    // The decoder holds the last letter back, waiting for a tone mark that may follow.
-    EXPECT_NE(iconv(cd, nullptr, nullptr, &outPtr, &outLeft), static_cast<std::size_t>(-1));
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
+// What glibc makes of bytes in a charset, as UTF-8.
+std::string ByIconv(const std::string& bytes, const char* charset) {
+    return win::WideToUtf8(tavilo_test::IconvToUtf16(bytes, charset));
 }
 
+// A run in a text style; its text is already UTF-8.
+std::string StyledSpan(const char* style, const std::string& utf8) {
+    return std::string("<text:span text:style-name=\"") + style + "\">" + utf8 + "</text:span>";
+}
 std::string Span(const char* style, std::string_view legacy) {
-    return std::string("<text:span text:style-name=\"") + style + "\">" + Latin1(legacy) +
-           "</text:span>";
+    return StyledSpan(style, Latin1(legacy));
 }
 std::string TextCell(const std::string& content) {
     return R"(<table:table-cell office:value-type="string"><text:p>)" + content +
@@ -127,10 +118,6 @@ std::string WorkbookRecords(const std::string& hostPath) {
     return servicetest::Python(std::string(std::istreambuf_iterator<char>(script), {}), hostPath);
 }
 
-std::string ByIconv(const std::string& bytes, const char* charset) {
-    return win::WideToUtf8(tavilo_test::IconvToUtf16(bytes, charset));
-}
-
 const char kWesternStyles[] =
     R"(<style:style style:name="T1" style:family="text"><style:text-properties style:font-name="VISCII Times" fo:font-size="12pt"/></style:style>)"
     R"(<style:style style:name="T2" style:family="text"><style:text-properties style:font-name="VPS Times" fo:font-size="12pt"/></style:style>)"
@@ -144,8 +131,7 @@ const std::string kVisciiTitle =
 const std::string kVpsViet = "Vi\x8ct";
 
 std::string WesternSpan(const char* style, std::string_view legacy) {
-    return std::string("<text:span text:style-name=\"") + style + "\">" +
-           win::WideToUtf8(tavilo_test::AsHeldByOffice(std::string(legacy))) + "</text:span>";
+    return StyledSpan(style, win::WideToUtf8(tavilo_test::AsHeldByOffice(std::string(legacy))));
 }
 
 std::string WesternTables() {
@@ -217,8 +203,9 @@ TEST_F(RealWorkbookRunTest, CellsAreConvertedInTheUnicodeFontAndTheOriginalIsBac
     EXPECT_TRUE(readFile("C:\\NON_UNICODE_BACKUP\\docs\\book.xls") == original);
     const office::Document book = ReadBack("C:\\docs\\book.xls");
     const std::u16string unicode = u"Times New Roman";
-    EXPECT_EQ(TextIn(CellOf(book, 1, 1, 1), unicode), Tcvn3ByIconv(kTcvn3Phrase) + "Tiếng Việt");
-    EXPECT_EQ(TextIn(CellOf(book, 1, 2, 1), unicode), Tcvn3ByIconv(kLongTcvn3));
+    EXPECT_EQ(TextIn(CellOf(book, 1, 1, 1), unicode),
+              ByIconv(kTcvn3Phrase, "TCVN5712-1") + "Tiếng Việt");
+    EXPECT_EQ(TextIn(CellOf(book, 1, 2, 1), unicode), ByIconv(kLongTcvn3, "TCVN5712-1"));
     // The formula is still a formula, not a text constant.
     EXPECT_EQ(CellOf(book, 1, 1, 3), nullptr);
     // The hidden sheet keeps its text and its font.
@@ -256,9 +243,10 @@ TEST_F(RealWorkbookRunTest, ShapesWordArtHeadersAndFootersAreConvertedInTheUnico
         texts[key + " " + win::WideToUtf8(story.Text())] = TextIn(&story, u"Times New Roman");
         EXPECT_NE(story.shapeType, 6) << "a group is left";
     }
-    const std::string hop = Tcvn3ByIconv("H\xe9p"), nhom = Tcvn3ByIconv("nh\xe3m"),
-                      chu = Tcvn3ByIconv("Ch\xf7"), thu = Tcvn3ByIconv("Th\xf8"),
-                      trang = Tcvn3ByIconv("Trang cu\xe8i");
+    const std::string hop = ByIconv("H\xe9p", "TCVN5712-1"),
+                      nhom = ByIconv("nh\xe3m", "TCVN5712-1"),
+                      chu = ByIconv("Ch\xf7", "TCVN5712-1"), thu = ByIconv("Th\xf8", "TCVN5712-1"),
+                      trang = ByIconv("Trang cu\xe8i", "TCVN5712-1");
     EXPECT_EQ(texts, (std::map<std::string, std::string>{{"cell Việt", "Việt"},
                                                          {"shape 1 top " + hop, hop},
                                                          {"shape 1 top " + nhom, nhom},
