@@ -1,6 +1,7 @@
 // The file layer under faults and hostile neighbours: a full disk or a size limit
 // in the middle of a write, special entries named like documents, names that
 // differ only in letter case, and folders swapped for links while writing.
+#include <fcntl.h>  // AT_FDCWD
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>  // renameat2
 #include <filesystem>
 #include <fstream>
 #include <string>
