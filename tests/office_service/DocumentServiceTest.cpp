@@ -1167,6 +1167,64 @@ print("title", ole.get_metadata().title)
     std::filesystem::remove_all(folder);
 }
 
+// The summary stream and its preview picture (property 17, a clipboard value that the
+// property reader does not keep), as python3-olefile reads them.
+const char kSummaryStreamScript[] = R"(
+import sys, hashlib, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+print("stream", hashlib.sha1(ole.openstream("\x05SummaryInformation").read()).hexdigest())
+props = ole.getproperties("\x05SummaryInformation")
+print("title", props.get(2))
+print("picture", hashlib.sha1(props[17]).hexdigest() if 17 in props else None)
+)";
+
+// A summary the service took from the original and did not change goes back whole: a
+// preview picture (PowerPoint saves one in every file) is not dropped with the types
+// the reader skips.
+TEST(SummaryWriteBackTest, AnUnchangedSummaryKeepsItsPreviewPicture) {
+    std::string stream;
+    auto put32 = [&stream](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) stream += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    // Header, one section: code page 1252, title "Cu", a clipboard picture of 8 bytes.
+    put32(0x0000FFFE), put32(0x00020005);
+    stream += std::string(16, '\0');
+    put32(1);
+    stream.append(reinterpret_cast<const char*>(ole::kSummaryInformationFmtid.data()), 16);
+    put32(48);
+    put32(72), put32(3);
+    put32(1), put32(32), put32(2), put32(40), put32(17), put32(52);
+    put32(2), put32(1252);
+    put32(30), put32(3), stream += std::string("Cu\0\0", 4);
+    put32(71), put32(12), put32(0xFFFFFFFF), stream += "PICTURE!";
+    ASSERT_EQ(stream.size(), 48u + 72u);
+
+    ole::CompoundFileWriter writer;
+    writer.AddStream("PowerPoint Document", std::string(5000, 'p'));
+    writer.AddStream(std::string(ole::kSummaryInformationStream), stream);
+    std::string folder = TempFolder();
+    std::string original = folder + "/original.ppt";
+    WriteFile(original, writer.Build());
+    const std::string before = Python(kSummaryStreamScript, original);
+    ASSERT_NE(before.find("title b'Cu'"), std::string::npos) << before;
+    ASSERT_EQ(before.find("picture None"), std::string::npos) << before;
+
+    // What the office stored: the same streams with a summary of its own.
+    ole::CompoundFileWriter stored;
+    stored.AddStream("PowerPoint Document", std::string(5000, 'p'));
+    stored.AddStream(
+        std::string(ole::kSummaryInformationStream),
+        ole::BuildPropertySetStream(ole::kSummaryInformationFmtid, {{2, std::string("Moi")}}));
+    std::string saved = folder + "/saved.ppt";
+    WriteFile(saved, stored.Build());
+    auto summary = office::ReadSummary(original);
+    ASSERT_TRUE(summary);
+    office::WriteSummary(saved, *summary);
+
+    EXPECT_EQ(Python(kSummaryStreamScript, saved), before);
+    std::filesystem::remove_all(folder);
+}
+
 // ---- no office left behind ----
 
 // Run by the test below in a child process: loads a document, prints the office's

@@ -17,11 +17,28 @@ std::optional<Summary> ReadSummary(const std::string& hostPath) {
     }
 }
 
+namespace {
+
+// Whether the section still holds what its stored stream holds.
+bool AsStored(const Summary& summary) {
+    try {
+        const auto stored = ole::ReadPropertySection(summary.stream, ole::kSummaryInformationFmtid);
+        return stored && stored->codePage == summary.section.codePage &&
+               stored->values == summary.section.values;
+    } catch (const ole::StorageError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 void WriteSummary(const std::string& hostPath, const Summary& summary) {
     const ole::PropertySection& section = summary.section;
+    // The stored stream also holds what the reader skips (the preview picture among
+    // them): a section left as read goes back as it was stored.
     ReplaceStreams(hostPath,
                    {{std::string(ole::kSummaryInformationStream),
-                     section.codePage == ole::kCodePageUtf16
+                     section.codePage == ole::kCodePageUtf16 || AsStored(summary)
                          ? summary.stream
                          : ole::BuildPropertySetStream(
                                ole::kSummaryInformationFmtid, section.values,

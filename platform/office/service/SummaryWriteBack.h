@@ -21,7 +21,9 @@ std::optional<Summary> ReadSummary(const std::string& hostPath);
 
 // Replaces the SummaryInformation stream of the compound file at hostPath by one that
 // holds the summary's section. A section in the UTF-16 code page is written back as it
-// was stored: reading narrows its 8-bit strings, which would lose Vietnamese titles.
+// was stored: reading narrows its 8-bit strings, which would lose Vietnamese titles. So
+// is a section unchanged since it was read: the stream keeps the values of the types
+// the reader skips (a preview picture).
 // Throws ole::StorageError or std::runtime_error.
 void WriteSummary(const std::string& hostPath, const Summary& summary);
 
