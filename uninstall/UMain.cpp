@@ -75,6 +75,17 @@ bool HoldsUserEntries(const std::string& folder, const std::string& file) {
     return !data || !program || data->lastWrite != program->lastWrite;
 }
 
+// False when the user's registry cannot be read at all (a damaged hive); a missing
+// key is readable and names no folder.
+bool ShellFoldersReadable() {
+    win::HKEY key = 0;
+    const long result =
+        win::RegOpenKeyEx(win::HKEY_CURRENT_USER, std::string(kShellFoldersKey) + "\\Shell Folders",
+                          win::KEY_READ, key);
+    if (result == win::ERROR_SUCCESS) win::RegCloseKey(key);
+    return result == win::ERROR_SUCCESS || result == win::ERROR_FILE_NOT_FOUND;
+}
+
 }  // namespace
 
 std::string GetExeDir() {
@@ -225,6 +236,13 @@ void TForm1::RemoveDirectory(std::string_view name) {
 }
 
 void TForm1::RemoveLinkFile(int index, bool removeFolder) {
+    if (!ShellFoldersReadable()) {
+        // Where the links lie is unknown, which is not the same as no folder named.
+        failures_.push_back(std::string(LinkFiles[index]) +
+                            " was not looked for: the shell folders cannot be read from the "
+                            "registry");
+        return;
+    }
     win::TRegIniFile shell(kShellFoldersKey, win::KEY_READ);
     const std::string desktop = shell.ReadString("Shell Folders", "Desktop", "");
     const std::string startMenu = shell.ReadString("Shell Folders", "Start Menu", "");

@@ -285,6 +285,35 @@ TEST_F(UnInstallTest, FailuresAreNamedAndEmptyShellFoldersLookNowhere) {
     form->close();
 }
 
+// A user registry that cannot be read (a damaged NTUSER.DAT) hides where the links
+// lie and what Office registered: the removal names what it could not undo instead
+// of claiming success, and the hive is left as it was.
+TEST_F(UnInstallTest, AnUnreadableUserRegistryIsNamedInsteadOfSuccess) {
+    const std::string hive = win::RegistryHiveFile(win::HKEY_CURRENT_USER);
+    const std::string intact = readFile(hive);
+    writeFile(hive, intact.substr(0, intact.size() / 2));
+    Tick({1, 2, 3});
+    const std::string text = win::WideToUtf8(Press());
+    EXPECT_EQ(text.rfind("Remove not complete:\n", 0), 0u) << text;
+    for (const char* line :
+         {"- Plemsa.lnk was not looked for: the shell folders cannot be read from the registry",
+          "- Marvo.lnk was not looked for: the shell folders cannot be read from the registry",
+          "- Excel: The startup folder cannot be read from the registry.",
+          "- Word: The startup folder cannot be read from the registry.",
+          "- PowerPoint: the add-in \"Morrick\" was not unloaded: The add-in list cannot be "
+          "read from the registry."})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " not in " << text;
+    form->close();
+
+    EXPECT_EQ(readFile(hive).size(), intact.size() / 2);  // not replaced by an empty one
+    writeFile(hive, intact);
+    EXPECT_TRUE(win::FileExists(std::string(kVanteo) + "\\Plemsa.lnk"));
+    EXPECT_TRUE(win::FileExists(kWordTemplate));
+    // Still set to load; its file went with the "Kormel" folder.
+    EXPECT_EQ(Probe("powerpoint"),
+              "addin Morrick C:\\Tavilo\\Kormel\\Morrick.ppa autoload=1 loaded=0\n");
+}
+
 TEST_F(UnInstallTest, TheBatchWaitsForTheProgramFileAndThenDeletesItAndItself) {
     std::optional<win::DenyWriteLock> running(std::in_place, kRemover);  // as while it runs
     ASSERT_TRUE(running->held());
