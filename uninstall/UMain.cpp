@@ -145,7 +145,9 @@ TForm1::~TForm1() {
 }
 
 void TForm1::showEvent(QShowEvent* event) {
-    FormShow();
+    // The window system shows a restored window again (a spontaneous event); the
+    // boxes keep their ticks then, so the choice must stay with them.
+    if (!event->spontaneous()) FormShow();
     ui::Form::showEvent(event);
 }
 

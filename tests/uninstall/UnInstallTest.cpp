@@ -227,6 +227,19 @@ TEST_F(UnInstallTest, OneOrTwoTickedKeepTheRemoverItsShortcutAndTheLibraries) {
     form->close();
 }
 
+// The window system shows a restored window again; the boxes ticked before it was
+// minimised still decide what is removed.
+TEST_F(UnInstallTest, TicksMadeBeforeMinimisingStillCount) {
+    form->show();
+    Tick({1, 2, 3});
+    form->setWindowState(Qt::WindowMinimized);
+    form->setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(Press(), u"Remove all component complete !");
+    for (const char* gone : {"C:\\Tavilo\\Kormel", "C:\\Tavilo\\Tavilo", "C:\\Tavilo\\Perlin"})
+        EXPECT_FALSE(win::DirectoryExists(gone)) << gone;
+    form->close();
+}
+
 TEST_F(UnInstallTest, StartedOutsideTheInstallFolderItRefusesAndDeletesNothing) {
     LayOutInstall("C:\\Copy\\");
     win::SetModuleFileNameForTesting("C:\\Copy\\UnInstall.exe");
