@@ -162,7 +162,12 @@ void TForm1::ElCheckBox1Click(QObject* sender) {
 }
 
 void TForm1::DeleteNamed(const std::string& path) {
-    if (win::FileExists(path) && !win::DeleteFile(path))
+    if (win::FileExists(path)) DeleteListed(path);
+}
+
+void TForm1::DeleteListed(const std::string& path) {
+    // A file that went meanwhile (a second remover took it) is gone as asked.
+    if (!win::DeleteFile(path) && win::FileExists(path))
         failures_.push_back(path + " was not deleted");
 }
 
@@ -229,7 +234,7 @@ void TForm1::RemoveDirectory(std::string_view name) {
         }
         lblFile->setText(QString::fromStdString(file));
         lblFile->repaint();
-        if (!win::DeleteFile(file)) failures_.push_back(file + " was not deleted");
+        DeleteListed(file);
     }
     const std::string path = GetExeDir() + std::string(name);
     if (win::DirectoryExists(path) && !win::RemoveDirectory(path) &&

@@ -4,7 +4,11 @@
 // data, the messages, the Office instances, and the self-deleting batch.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QWindow>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -236,6 +240,41 @@ TEST_F(UnInstallTest, TicksMadeBeforeMinimisingStillCount) {
     form->setWindowState(Qt::WindowNoState);
     EXPECT_EQ(Press(), u"Remove all component complete !");
     for (const char* gone : {"C:\\Tavilo\\Kormel", "C:\\Tavilo\\Tavilo", "C:\\Tavilo\\Perlin"})
+        EXPECT_FALSE(win::DirectoryExists(gone)) << gone;
+    form->close();
+}
+
+// A second remover started at the same time deletes the files this one listed just
+// before this one gets to them: a file that is gone is no failure, one that stays is.
+TEST_F(UnInstallTest, FilesASecondRemoverTookFirstAreNoFailures) {
+    class SecondRemover : public QObject {
+      public:
+        explicit SecondRemover(QLabel* shown) : shown_(shown) { shown->installEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == shown_ && event->type() == QEvent::Paint)
+                (void)win::DeleteFile(shown_->text().toStdString());
+            return false;
+        }
+
+      private:
+        QLabel* shown_;
+    };
+    form->show();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return form->windowHandle() && form->windowHandle()->isExposed();
+        },
+        5s));  // painted as it shows each name
+    const SecondRemover second(form->lblFile);
+    const win::DenyAllLock held("C:\\Tavilo\\Perlin\\Marvo.exe");  // the diary runs
+    ASSERT_TRUE(held.held());
+    Tick({1, 2, 3});
+    EXPECT_EQ(Press(),
+              u"Remove not complete:\n"
+              u"- C:\\Tavilo\\Perlin\\Marvo.exe was not deleted\n"
+              u"- C:\\Tavilo\\Perlin was kept: it still holds other files");
+    for (const char* gone : {"C:\\Tavilo\\Kormel", "C:\\Tavilo\\Tavilo"})
         EXPECT_FALSE(win::DirectoryExists(gone)) << gone;
     form->close();
 }
