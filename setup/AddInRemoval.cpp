@@ -15,6 +15,12 @@ std::string Named(const StartupAddIn& addIn, std::string_view what) {
     return std::string(addIn.application) + ": " + std::string(what);
 }
 
+// A collection's answer that there is no item of that name; any other error (the
+// application could not read its list) says nothing about whether it is there.
+bool IsNoSuchItem(const ole::OleException& error) {
+    return error.Code() == ole::DISP_E_BADINDEX;
+}
+
 // Resets the built-in menu bar and deletes the suite's bar in a running instance.
 void RemoveCommandBars(const ole::Variant& application, const StartupAddIn& addIn,
                        Failures& failures) {
@@ -28,8 +34,11 @@ void RemoveCommandBars(const ole::Variant& application, const StartupAddIn& addI
     ole::Variant suiteBar;
     try {
         suiteBar = bars.Call("Item", win::Utf8ToWide(kCommandBarName));
-    } catch (const ole::OleException&) {
-        return;  // no such bar: nothing to delete
+    } catch (const ole::OleException& error) {
+        if (!IsNoSuchItem(error))  // no such bar is nothing to delete
+            failures.push_back(Named(addIn, "the command bar \"" + std::string(kCommandBarName) +
+                                                "\" was not deleted: " + Describe(error)));
+        return;
     }
     try {
         suiteBar.Call("Delete");
@@ -94,13 +103,11 @@ void UnloadPowerPointAddIn(const ole::Variant& powerPoint, Failures& failures) {
     ole::Variant addIn;
     try {
         addIn = powerPoint.Get("Addins").Call("item", win::Utf8ToWide(kPowerPointAddInName));
-    } catch (const ole::OleException&) {
-        return;  // not registered: nothing to unload
-    }
-    try {
         addIn.Put("AutoLoad", ole::Variant(0));
         addIn.Put("Loaded", ole::Variant(0));
     } catch (const std::exception& error) {
+        const auto* ole = dynamic_cast<const ole::OleException*>(&error);
+        if (addIn.IsEmpty() && ole && IsNoSuchItem(*ole)) return;  // not registered
         failures.push_back("PowerPoint: the add-in \"" + std::string(kPowerPointAddInName) +
                            "\" was not unloaded: " + Describe(error));
     }

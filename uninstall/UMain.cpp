@@ -75,6 +75,17 @@ bool HoldsUserEntries(const std::string& folder, const std::string& file) {
     return !data || !program || data->lastWrite != program->lastWrite;
 }
 
+// False when the user's registry cannot be read at all (a damaged hive); a missing
+// key is readable and names no folder.
+bool ShellFoldersReadable() {
+    win::HKEY key = 0;
+    const long result =
+        win::RegOpenKeyEx(win::HKEY_CURRENT_USER, std::string(kShellFoldersKey) + "\\Shell Folders",
+                          win::KEY_READ, key);
+    if (result == win::ERROR_SUCCESS) win::RegCloseKey(key);
+    return result == win::ERROR_SUCCESS || result == win::ERROR_FILE_NOT_FOUND;
+}
+
 }  // namespace
 
 std::string GetExeDir() {
@@ -134,7 +145,9 @@ TForm1::~TForm1() {
 }
 
 void TForm1::showEvent(QShowEvent* event) {
-    FormShow();
+    // The window system shows a restored window again (a spontaneous event); the
+    // boxes keep their ticks then, so the choice must stay with them.
+    if (!event->spontaneous()) FormShow();
     ui::Form::showEvent(event);
 }
 
@@ -149,7 +162,12 @@ void TForm1::ElCheckBox1Click(QObject* sender) {
 }
 
 void TForm1::DeleteNamed(const std::string& path) {
-    if (win::FileExists(path) && !win::DeleteFile(path))
+    if (win::FileExists(path)) DeleteListed(path);
+}
+
+void TForm1::DeleteListed(const std::string& path) {
+    // A file that went meanwhile (a second remover took it) is gone as asked.
+    if (!win::DeleteFile(path) && win::FileExists(path))
         failures_.push_back(path + " was not deleted");
 }
 
@@ -216,7 +234,7 @@ void TForm1::RemoveDirectory(std::string_view name) {
         }
         lblFile->setText(QString::fromStdString(file));
         lblFile->repaint();
-        if (!win::DeleteFile(file)) failures_.push_back(file + " was not deleted");
+        DeleteListed(file);
     }
     const std::string path = GetExeDir() + std::string(name);
     if (win::DirectoryExists(path) && !win::RemoveDirectory(path) &&
@@ -225,6 +243,13 @@ void TForm1::RemoveDirectory(std::string_view name) {
 }
 
 void TForm1::RemoveLinkFile(int index, bool removeFolder) {
+    if (!ShellFoldersReadable()) {
+        // Where the links lie is unknown, which is not the same as no folder named.
+        failures_.push_back(std::string(LinkFiles[index]) +
+                            " was not looked for: the shell folders cannot be read from the "
+                            "registry");
+        return;
+    }
     win::TRegIniFile shell(kShellFoldersKey, win::KEY_READ);
     const std::string desktop = shell.ReadString("Shell Folders", "Desktop", "");
     const std::string startMenu = shell.ReadString("Shell Folders", "Start Menu", "");

@@ -94,7 +94,10 @@ class TForm1 : public ui::Form {
   private:
     bool AllComponentsGone() const;
     void RemoveOfficeRegistrations();
+    // Deletes a file that is there; one that stays is noted as a failure.
     void DeleteNamed(const std::string& path);
+    // Deletes a listed file; one that stays is noted, one gone meanwhile is not.
+    void DeleteListed(const std::string& path);
 
     setup::Failures failures_;
     // Office instances this remover started and has not quit yet.

@@ -198,6 +198,38 @@ TEST_F(KormelTest, ReadOnlyMachineHiveShowsTheErrorAndNoSuccess) {
     EXPECT_EQ(dialogs.shown()[0].request.flags, win::MB_OK | win::MB_ICONERROR);
 }
 
+// A hive that cannot be read (a damaged file) hides what was registered there: the
+// removal names what it could not undo instead of claiming success.
+TEST_F(KormelTest, AnUnreadableRegistryIsNamedInsteadOfSuccess) {
+    const struct {
+        win::HKEY root;
+        std::vector<std::string> named;
+    } cases[] = {
+        {win::HKEY_LOCAL_MACHINE, {"Internet Explorer: the button's registry key cannot be read"}},
+        {win::HKEY_CURRENT_USER,
+         {"Word: The startup folder cannot be read from the registry.",
+          "Excel: The startup folder cannot be read from the registry.",
+          "PowerPoint: the add-in \"Morrick\" was not unloaded: The add-in list cannot be "
+          "read from the registry."}},
+    };
+    for (const auto& c : cases) {
+        const std::string hive = win::RegistryHiveFile(c.root);
+        SCOPED_TRACE(hive);
+        dialogs.answer(win::IDOK).answer(win::IDOK);
+        form->cmdInstall->click();
+        const std::string intact = readFile(hive);
+        writeFile(hive, intact.substr(0, intact.size() / 2));
+        form->cmdUninstall->click();
+        writeFile(hive, intact);
+
+        const std::string text = win::WideToUtf8(dialogs.shown().back().request.text);
+        EXPECT_EQ(text.rfind("UnInstall not complete:\n", 0), 0u) << text;
+        for (const std::string& line : c.named)
+            EXPECT_NE(text.find("\n- " + line), std::string::npos) << line << " not in " << text;
+    }
+    EXPECT_EQ(office->running(), 0);
+}
+
 TEST_F(KormelTest, UnInstallWithOnlyTheBrowserTickedDeletesItsKeyAndStartsNoOffice) {
     setup::InstallExplorer(true);
     for (QCheckBox* box : {form->chkWord, form->chkExcel, form->chkPPoint}) box->setChecked(false);

@@ -4,7 +4,11 @@
 // data, the messages, the Office instances, and the self-deleting batch.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QWindow>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -227,6 +231,54 @@ TEST_F(UnInstallTest, OneOrTwoTickedKeepTheRemoverItsShortcutAndTheLibraries) {
     form->close();
 }
 
+// The window system shows a restored window again; the boxes ticked before it was
+// minimised still decide what is removed.
+TEST_F(UnInstallTest, TicksMadeBeforeMinimisingStillCount) {
+    form->show();
+    Tick({1, 2, 3});
+    form->setWindowState(Qt::WindowMinimized);
+    form->setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(Press(), u"Remove all component complete !");
+    for (const char* gone : {"C:\\Tavilo\\Kormel", "C:\\Tavilo\\Tavilo", "C:\\Tavilo\\Perlin"})
+        EXPECT_FALSE(win::DirectoryExists(gone)) << gone;
+    form->close();
+}
+
+// A second remover started at the same time deletes the files this one listed just
+// before this one gets to them: a file that is gone is no failure, one that stays is.
+TEST_F(UnInstallTest, FilesASecondRemoverTookFirstAreNoFailures) {
+    class SecondRemover : public QObject {
+      public:
+        explicit SecondRemover(QLabel* shown) : shown_(shown) { shown->installEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == shown_ && event->type() == QEvent::Paint)
+                (void)win::DeleteFile(shown_->text().toStdString());
+            return false;
+        }
+
+      private:
+        QLabel* shown_;
+    };
+    form->show();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return form->windowHandle() && form->windowHandle()->isExposed();
+        },
+        5s));  // painted as it shows each name
+    const SecondRemover second(form->lblFile);
+    const win::DenyAllLock held("C:\\Tavilo\\Perlin\\Marvo.exe");  // the diary runs
+    ASSERT_TRUE(held.held());
+    Tick({1, 2, 3});
+    EXPECT_EQ(Press(),
+              u"Remove not complete:\n"
+              u"- C:\\Tavilo\\Perlin\\Marvo.exe was not deleted\n"
+              u"- C:\\Tavilo\\Perlin was kept: it still holds other files");
+    for (const char* gone : {"C:\\Tavilo\\Kormel", "C:\\Tavilo\\Tavilo"})
+        EXPECT_FALSE(win::DirectoryExists(gone)) << gone;
+    form->close();
+}
+
 TEST_F(UnInstallTest, StartedOutsideTheInstallFolderItRefusesAndDeletesNothing) {
     LayOutInstall("C:\\Copy\\");
     win::SetModuleFileNameForTesting("C:\\Copy\\UnInstall.exe");
@@ -283,6 +335,35 @@ TEST_F(UnInstallTest, FailuresAreNamedAndEmptyShellFoldersLookNowhere) {
     EXPECT_EQ(readFile("C:\\Tavilo\\Tavilo\\notes.doc"), "the user's own document");
     EXPECT_FALSE(win::FileExists(std::string(kVanteo) + "\\Plemsa.lnk"));
     form->close();
+}
+
+// A user registry that cannot be read (a damaged NTUSER.DAT) hides where the links
+// lie and what Office registered: the removal names what it could not undo instead
+// of claiming success, and the hive is left as it was.
+TEST_F(UnInstallTest, AnUnreadableUserRegistryIsNamedInsteadOfSuccess) {
+    const std::string hive = win::RegistryHiveFile(win::HKEY_CURRENT_USER);
+    const std::string intact = readFile(hive);
+    writeFile(hive, intact.substr(0, intact.size() / 2));
+    Tick({1, 2, 3});
+    const std::string text = win::WideToUtf8(Press());
+    EXPECT_EQ(text.rfind("Remove not complete:\n", 0), 0u) << text;
+    for (const char* line :
+         {"- Plemsa.lnk was not looked for: the shell folders cannot be read from the registry",
+          "- Marvo.lnk was not looked for: the shell folders cannot be read from the registry",
+          "- Excel: The startup folder cannot be read from the registry.",
+          "- Word: The startup folder cannot be read from the registry.",
+          "- PowerPoint: the add-in \"Morrick\" was not unloaded: The add-in list cannot be "
+          "read from the registry."})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " not in " << text;
+    form->close();
+
+    EXPECT_EQ(readFile(hive).size(), intact.size() / 2);  // not replaced by an empty one
+    writeFile(hive, intact);
+    EXPECT_TRUE(win::FileExists(std::string(kVanteo) + "\\Plemsa.lnk"));
+    EXPECT_TRUE(win::FileExists(kWordTemplate));
+    // Still set to load; its file went with the "Kormel" folder.
+    EXPECT_EQ(Probe("powerpoint"),
+              "addin Morrick C:\\Tavilo\\Kormel\\Morrick.ppa autoload=1 loaded=0\n");
 }
 
 TEST_F(UnInstallTest, TheBatchWaitsForTheProgramFileAndThenDeletesItAndItself) {

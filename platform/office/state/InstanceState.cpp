@@ -1,6 +1,7 @@
 #include "office/state/InstanceState.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "office/state/StateObjects.h"
 #include "ole/automation/OleException.h"
@@ -62,7 +63,12 @@ std::shared_ptr<InstanceState> InstanceState::Start(OfficeApp app, std::u16strin
 }
 
 void InstanceState::LoadStartupFolder() {
-    const std::string folder = StartupFolder(app_, version_);
+    std::string folder;
+    try {
+        folder = StartupFolder(app_, version_);
+    } catch (const std::runtime_error&) {
+        return;  // a profile that cannot be read starts the application without add-ins
+    }
     if (folder.empty()) return;
     for (const win::SearchRec& entry :
          win::FindAll(folder + "\\" + std::string(StartupPattern(app_)), 0)) {
@@ -80,7 +86,13 @@ void InstanceState::LoadStartupFolder() {
 }
 
 void InstanceState::LoadListedAddIns() {
-    for (const RegisteredAddIn& addIn : LoadPowerPointAddIns(version_))
+    std::vector<RegisteredAddIn> listed;
+    try {
+        listed = LoadPowerPointAddIns(version_);
+    } catch (const std::runtime_error&) {
+        return;  // as for the startup folder
+    }
+    for (const RegisteredAddIn& addIn : listed)
         if (addIn.autoLoad && win::FileExists(win::WideToUtf8(addIn.path)))
             SetAddInLoaded(addIn, true);
 }

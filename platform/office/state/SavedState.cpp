@@ -76,6 +76,16 @@ std::vector<std::pair<std::u16string, std::vector<std::u16string>>> StoredBars(O
     return stored;
 }
 
+// A profile whose registry cannot be read at all (a damaged hive) is not one that
+// names nothing: what would be found there is unknown, so it is said.
+void RequireReadable(const std::string& key, std::string_view what) {
+    win::HKEY handle = 0;
+    const long result = win::RegOpenKeyEx(win::HKEY_CURRENT_USER, key, win::KEY_READ, handle);
+    if (result == win::ERROR_SUCCESS) win::RegCloseKey(handle);
+    if (result != win::ERROR_SUCCESS && result != win::ERROR_FILE_NOT_FOUND)
+        throw std::runtime_error(std::string(what) + " cannot be read from the registry.");
+}
+
 }  // namespace
 
 bool SameName(std::u16string_view a, std::u16string_view b) {
@@ -91,6 +101,7 @@ int MajorVersion(std::u16string_view version) {
 }
 
 std::string StartupFolder(OfficeApp app, int version) {
+    RequireReadable(AppKey(app, version) + "\\Options", "The startup folder");
     win::TRegistry registry(win::KEY_READ);
     registry.SetRootKey(win::HKEY_CURRENT_USER);
     if (!registry.OpenKeyReadOnly(AppKey(app, version) + "\\Options")) return {};
@@ -179,6 +190,7 @@ bool SaveCommandBarChanges(OfficeApp app, int version, const std::vector<Command
 }
 
 std::vector<RegisteredAddIn> LoadPowerPointAddIns(int version) {
+    RequireReadable(AddInsKey(version), "The add-in list");
     std::vector<RegisteredAddIn> addIns;
     win::TRegistry registry(win::KEY_READ);
     registry.SetRootKey(win::HKEY_CURRENT_USER);

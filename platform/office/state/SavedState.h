@@ -28,7 +28,8 @@ bool SameName(std::u16string_view a, std::u16string_view b);
 int MajorVersion(std::u16string_view version);
 
 // The application's startup folder as the profile names it, without a final "\";
-// the folder is made when missing. "" when the profile names none.
+// the folder is made when missing. "" when the profile names none; throws
+// std::runtime_error when the profile's registry cannot be read.
 std::string StartupFolder(OfficeApp app, int version);
 
 struct CommandBar {
@@ -55,6 +56,7 @@ struct RegisteredAddIn {
     bool autoLoad = false;
 };
 
+// Throws std::runtime_error when the registry cannot be read.
 std::vector<RegisteredAddIn> LoadPowerPointAddIns(int version);
 // Adds or replaces the entry of that name. Throws std::runtime_error when the registry
 // may not be written.
