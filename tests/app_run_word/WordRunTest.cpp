@@ -582,3 +582,51 @@ TEST_F(WordRunTest, RichTextWithAVietnameseCharsetConverts) {
 
 }  // namespace
 }  // namespace tavilo
+
+namespace tavilo {
+namespace {
+
+// Blank lines of a legacy document are paragraphs without text in the legacy font: their
+// marks end in the Unicode font like every character around them, or text typed there
+// later would come out in the legacy font. Short and long documents (both modes), Word
+// and Rich Text; LibreOffice reads the fonts back.
+TEST_F(WordRunTest, BlankLinesEndInTheUnicodeFont) {
+    const std::string line = tavilo_test::IconvFromUtf16(kVietnamese.main, "TCVN5712-1");
+    std::vector<std::string> selected;
+    for (const auto& [mode, repeat] : {std::pair{"short", 1}, std::pair{"long", 20}}) {
+        const std::string rtf =
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}{\\f1 .VnTime;}}"
+            "\\pard\\plain\\f1 " +
+            RtfEscaped(line, repeat) + "\\par\\pard\\plain\\f1\\par\\pard\\plain\\f1 " +
+            RtfEscaped(line) + "\\par\\pard\\plain\\f1\\par\\pard\\plain\\f1 " + RtfEscaped(line) +
+            "\\par}";
+        const std::string name = std::string("C:\\docs\\") + mode;
+        writeFile(name + ".rtf", rtf);
+        office::DocumentService::Instance()
+            .Load(host(name + ".rtf").string(), office::Family::Text)
+            .Save({}, host(name + ".doc").string(), office::FileFormat::Word97);
+        selected.push_back(name + ".rtf");
+        selected.push_back(name + ".doc");
+    }
+
+    ConvertEach(selected);
+
+    for (const std::string& path : selected) {
+        SCOPED_TRACE(path);
+        office::OfficeDocument converted =
+            office::DocumentService::Instance().Load(host(path).string(), office::Family::Text);
+        int blank = 0;
+        for (const office::Story& story : converted.Loaded().stories) {
+            if (story.kind != office::StoryKind::MainText) continue;
+            for (const office::Run& piece : story.runs) {
+                if (piece.kind != office::RunKind::Text) continue;
+                blank += piece.text.empty();
+                EXPECT_NE(piece.format.font, u".VnTime") << win::WideToUtf8(piece.text);
+            }
+        }
+        EXPECT_GE(blank, 2);  // Rich Text may end in one more
+    }
+}
+
+}  // namespace
+}  // namespace tavilo
