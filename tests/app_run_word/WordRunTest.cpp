@@ -535,10 +535,11 @@ namespace tavilo {
 namespace {
 
 // Rich Text as older word processors wrote it, with the legacy font declared in the
-// Vietnamese character set (\fcharset163): the office reads fourteen of the font's bytes
-// as that code page's letters and marks (0xD5 as U+01A0, 0xEC as U+0301 ...), not as
-// the Western letters of the same bytes. Short and long texts (both modes of the engine)
-// in TCVN3 and VNI must still convert letter for letter; iconv says what the TCVN3 bytes
+// Vietnamese character set (\fcharset163), or declared in none in a file of the
+// Vietnamese code page (\ansicpg1258): the office reads fourteen of the font's bytes as
+// that code page's letters and marks (0xD5 as U+01A0, 0xEC as U+0301 ...), not as the
+// Western letters of the same bytes. Short and long texts (both modes of the engine) in
+// TCVN3 and VNI must still convert letter for letter; iconv says what the TCVN3 bytes
 // read.
 TEST_F(WordRunTest, RichTextWithAVietnameseCharsetConverts) {
     const std::u16string words =
@@ -548,12 +549,15 @@ TEST_F(WordRunTest, RichTextWithAVietnameseCharsetConverts) {
     struct Font {
         const char* file;
         const char* name;
+        const char* charset;  // of its entry in the font table
         std::string bytes;
     };
     const std::string tcvn3 = tavilo_test::IconvFromUtf16(words, "TCVN5712-1");
     ASSERT_EQ(Iconv(tcvn3, "TCVN5712-1"), words);
-    const Font fonts[] = {{"tcvn3", ".VnTime", tcvn3},
-                          {"vni", "VNI-Times", win::WideToAnsi(InTable(words, kKindVni))}};
+    const Font fonts[] = {
+        {"tcvn3", ".VnTime", "\\fcharset163", tcvn3},
+        {"tcvn3_codepage", ".VnTime", "", tcvn3},
+        {"vni", "VNI-Times", "\\fcharset163", win::WideToAnsi(InTable(words, kKindVni))}};
     // Bytes the Vietnamese code page reads otherwise than the Western one.
     const std::string differing = "\xC3\xCC\xD0\xD2\xD5\xDD\xDE\xE3\xEC\xF0\xF2\xF5\xFD\xFE";
     std::vector<std::string> selected;
@@ -562,8 +566,8 @@ TEST_F(WordRunTest, RichTextWithAVietnameseCharsetConverts) {
         for (const auto& [mode, repeat] : {std::pair{"short", 1}, std::pair{"long", 5}}) {
             std::string rtf =
                 "{\\rtf1\\ansi\\ansicpg1258\\deff0{\\fonttbl{\\f0\\froman\\fcharset163 Times New "
-                "Roman;}{\\f1\\fnil\\fcharset163 " +
-                std::string(font.name) + ";}}\\pard\\plain\\f1\\fs24 " +
+                "Roman;}{\\f1\\fnil" +
+                std::string(font.charset) + " " + font.name + ";}}\\pard\\plain\\f1\\fs24 " +
                 RtfEscaped(font.bytes, repeat) + "\\par}";
             const std::string path = std::string("C:\\docs\\") + font.file + "_" + mode + ".rtf";
             writeFile(path, rtf);
