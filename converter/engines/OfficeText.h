@@ -28,4 +28,16 @@ std::u16string OfficeTextOfCodes(std::u16string_view codes);
 std::u16string ConvertOfficeText(std::u16string_view text, const std::string& fontName,
                                  CodeKind kind);
 
+// Rich Text gives each font a character set, and a legacy font declared in the
+// Vietnamese one (\fcharset163, as some older word processors wrote it) has its bytes
+// read through the Vietnamese code page: fourteen of them come as that page's letters
+// and tone marks (0xD5 as U+01A0, 0xEC as U+0301) where the Western page reads Latin-1
+// letters, and it leaves four of 0x80..0x9F undefined (0x8A ...: their own units).
+// Only for text in a legacy font: in Unicode text those letters are letters of their own.
+// Each of the fourteen letters as its byte; every other unit as it is (after
+// CodesOfOfficeText, the codes of such a font's text).
+std::u16string CodesOfVietnameseCodePage(std::u16string_view text);
+// Codes as a font of the Vietnamese character set holds them.
+std::u16string VietnameseCodePageOfCodes(std::u16string_view codes);
+
 }  // namespace tavilo

@@ -112,14 +112,17 @@ void ConvertRangeByCharacters(const ole::Variant& range) {
     // Unicode text has no upper-case variant to take from a font name.
     const bool unicode =
         first.Kind == kKindUnicodePrecomposed || first.Kind == kKindUnicodeComposite;
-    ConvertWideText(CodesOfOfficeText(range.Get("Text").ToString()),
-                    unicode ? std::string() : first.Name, first.Kind);
+    std::u16string codes = CodesOfOfficeText(range.Get("Text").ToString());
+    // A legacy font of Rich Text may be read through the Vietnamese code page.
+    if (!unicode) codes = CodesOfVietnameseCodePage(codes);
+    ConvertWideText(codes, unicode ? std::string() : first.Name, first.Kind);
 
     const auto characters = [&] { return range.Get("Characters"); };
     std::size_t i = 0;
     int p = 1;
     while (i < ChangeList.size() && p <= characters().Get("Count").ToInt32()) {
-        const std::size_t length = characters().Item(p).Get("Text").ToString().size();
+        const std::u16string held = characters().Item(p).Get("Text").ToString();
+        const std::size_t length = held.size();
         const TChange change = ChangeList[i];
         if (length > 1 && change.Len == 0) {
             // One Word character for several units of the text (a cell end).
@@ -134,6 +137,13 @@ void ConvertRangeByCharacters(const ole::Variant& range) {
             p += 1 + static_cast<int>(change.Len - std::min<std::size_t>(written, change.Len));
             ++i;
         } else {
+            // A code the table reads as the letter of its own value (0xFD, ý in TCVN3)
+            // changes nothing, but held as the Vietnamese code page's letter of that byte
+            // (U+01B0) it is not yet that letter.
+            if (!unicode && length == 1) {
+                const std::u16string code = CodesOfVietnameseCodePage(held);
+                if (code != held) characters().Item(p).Put("Text", code);
+            }
             ++i;
             ++p;
         }
@@ -152,6 +162,7 @@ class FindReplacePass {
     void ConvertFont(int index) {
         const TMyFont font = FontList[index];
         collect_ = PrepareFontTable(index);
+        legacy_ = font.Kind < kKindUnicodePrecomposed;
         SetFindOptions(font.Name, font.UnicodeName);
         SelectSourceTable(font.Kind);
         ReplaceTableCodes(font.IsUpper != 0, font.IsPair != 0);
@@ -177,10 +188,15 @@ class FindReplacePass {
         find.Get("Replacement").Get("Font").Put("Name", win::AnsiToWide(unicodeFont));
     }
 
-    // The code as the table has it, and as Word holds it where that differs.
+    // The code as the table has it, and as Word holds it where that differs: read through
+    // the Western code page, or (a legacy font of Rich Text) through the Vietnamese one.
     void ReplaceAllInRange(const std::u16string& text, const std::u16string& replacement) {
-        if (const std::u16string held = OfficeTextOfCodes(text); held != text)
-            ReplaceAll(held, replacement);
+        const std::u16string western = OfficeTextOfCodes(text);
+        if (western != text) ReplaceAll(western, replacement);
+        if (legacy_) {
+            const std::u16string vietnamese = VietnameseCodePageOfCodes(text);
+            if (vietnamese != text && vietnamese != western) ReplaceAll(vietnamese, replacement);
+        }
         ReplaceAll(text, replacement);
     }
 
@@ -235,6 +251,7 @@ class FindReplacePass {
 
     ole::Variant range_;
     bool collect_ = false;
+    bool legacy_ = false;       // the font's table is a legacy one
     std::vector<int> singles_;  // table positions, ascending
 };
 

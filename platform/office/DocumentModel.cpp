@@ -91,6 +91,10 @@ void DiffStory(const Story& loaded, const Story& edited, Changes& changes) {
         auto it = grouping.byOrigin.find(run.origin);
         std::vector<Run> pieces =
             it == grouping.byOrigin.end() ? std::vector<Run>{} : Merged(it->second);
+        // The run of an empty paragraph keeps no text, but its format is the mark's.
+        if (run.text.empty() && pieces.empty() && it != grouping.byOrigin.end() &&
+            !it->second.empty() && it->second.back().format != run.format)
+            pieces.push_back(Run{{}, it->second.back().format, RunKind::Text, {}});
         bool unchanged = pieces.empty() ? run.text.empty()
                                         : pieces.size() == 1 && pieces[0].text == run.text &&
                                               pieces[0].format == run.format;

@@ -176,6 +176,29 @@ std::u16string TextOf(const office::Story& story) {
     return text;
 }
 
+// 8-bit text repeated as Rich Text writes it: every byte above 0x7F as an \'hh escape.
+std::string RtfEscaped(const std::string& bytes, int times = 1) {
+    std::string rtf;
+    for (int i = 0; i < times; ++i)
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\'%02x", byte);
+            rtf += byte < 0x80 ? std::string(1, c) : std::string(escaped);
+        }
+    return rtf;
+}
+
+// The main text of a file as LibreOffice reads it.
+std::u16string MainTextOf(const std::string& hostPath) {
+    office::OfficeDocument document =
+        office::DocumentService::Instance().Load(hostPath, office::Family::Text);
+    std::u16string main;
+    for (const office::Story& story : document.Loaded().stories)
+        if (story.kind == office::StoryKind::MainText) main += TextOf(story);
+    return main;
+}
+
 TEST_F(WordRunTest, RealFilesOfFourTablesConvertForBothTargetsAndBothModes) {
     const std::vector<Source> sources = Sources();
     struct Mode {
@@ -485,15 +508,8 @@ TEST_F(WordRunTest, LegacyBytesReadInTheWesternCodePageConvert) {
     for (const auto& [name, repeat] : {std::pair{"short", 1}, std::pair{"long", 5}}) {
         std::string rtf =
             "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 "
-            "VISCII Times;}}\\f0\\fs24 ";
-        for (int i = 0; i < repeat; ++i)
-            for (const char c : bytes) {
-                const auto byte = static_cast<unsigned char>(c);
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\'%02x", byte);
-                rtf += byte < 0x80 ? std::string(1, c) : std::string(escaped);
-            }
-        rtf += "\\par}";
+            "VISCII Times;}}\\f0\\fs24 " +
+            RtfEscaped(bytes, repeat) + "\\par}";
         const std::string rtfPath = std::string("C:\\docs\\") + name + ".rtf";
         writeFile(rtfPath, rtf);
         office::DocumentService::Instance()
@@ -507,12 +523,112 @@ TEST_F(WordRunTest, LegacyBytesReadInTheWesternCodePageConvert) {
 
     for (const std::string& path : selected) {
         SCOPED_TRACE(path);
+        const std::u16string main = MainTextOf(host(path).string());
+        EXPECT_EQ(main.substr(0, words.size()), words) << win::WideToUtf8(main);
+    }
+}
+
+}  // namespace
+}  // namespace tavilo
+
+namespace tavilo {
+namespace {
+
+// Rich Text as older word processors wrote it, with the legacy font declared in the
+// Vietnamese character set (\fcharset163), or declared in none in a file of the
+// Vietnamese code page (\ansicpg1258): the office reads fourteen of the font's bytes as
+// that code page's letters and marks (0xD5 as U+01A0, 0xEC as U+0301 ...), not as the
+// Western letters of the same bytes. Short and long texts (both modes of the engine) in
+// TCVN3 and VNI must still convert letter for letter; iconv says what the TCVN3 bytes
+// read.
+TEST_F(WordRunTest, RichTextWithAVietnameseCharsetConverts) {
+    const std::u16string words =
+        u"V\u1EC1 mi\u1EC1n qu\u00EA c\u00F3 ti\u1EBFng chim h\u00F3t, b\u00E9 \u00FD t\u1EE9 "
+        u"nh\u00ECn m\u0169i thuy\u1EC1n, \u00EDt m\u00E8, ch\u1ECB \u0111\u1EE1 l\u0169 tr\u1EBB "
+        u"v\u1EEBa k\u1ECBp n\u0103m t\u1EF5 ";
+    struct Font {
+        const char* file;
+        const char* name;
+        const char* charset;  // of its entry in the font table
+        std::string bytes;
+    };
+    const std::string tcvn3 = tavilo_test::IconvFromUtf16(words, "TCVN5712-1");
+    ASSERT_EQ(Iconv(tcvn3, "TCVN5712-1"), words);
+    const Font fonts[] = {
+        {"tcvn3", ".VnTime", "\\fcharset163", tcvn3},
+        {"tcvn3_codepage", ".VnTime", "", tcvn3},
+        {"vni", "VNI-Times", "\\fcharset163", win::WideToAnsi(InTable(words, kKindVni))}};
+    // Bytes the Vietnamese code page reads otherwise than the Western one.
+    const std::string differing = "\xC3\xCC\xD0\xD2\xD5\xDD\xDE\xE3\xEC\xF0\xF2\xF5\xFD\xFE";
+    std::vector<std::string> selected;
+    for (const Font& font : fonts) {
+        ASSERT_NE(font.bytes.find_first_of(differing), std::string::npos) << font.file;
+        for (const auto& [mode, repeat] : {std::pair{"short", 1}, std::pair{"long", 5}}) {
+            std::string rtf =
+                "{\\rtf1\\ansi\\ansicpg1258\\deff0{\\fonttbl{\\f0\\froman\\fcharset163 Times New "
+                "Roman;}{\\f1\\fnil" +
+                std::string(font.charset) + " " + font.name + ";}}\\pard\\plain\\f1\\fs24 " +
+                RtfEscaped(font.bytes, repeat) + "\\par}";
+            const std::string path = std::string("C:\\docs\\") + font.file + "_" + mode + ".rtf";
+            writeFile(path, rtf);
+            selected.push_back(path);
+        }
+    }
+
+    ConvertEach(selected);
+
+    for (const std::string& path : selected) {
+        SCOPED_TRACE(path);
+        const std::u16string main = MainTextOf(host(path).string());
+        EXPECT_EQ(main.substr(0, words.size()), words) << win::WideToUtf8(main);
+    }
+}
+
+}  // namespace
+}  // namespace tavilo
+
+namespace tavilo {
+namespace {
+
+// Blank lines of a legacy document are paragraphs without text in the legacy font: their
+// marks end in the Unicode font like every character around them, or text typed there
+// later would come out in the legacy font. Short and long documents (both modes), Word
+// and Rich Text; LibreOffice reads the fonts back.
+TEST_F(WordRunTest, BlankLinesEndInTheUnicodeFont) {
+    const std::string line = tavilo_test::IconvFromUtf16(kVietnamese.main, "TCVN5712-1");
+    std::vector<std::string> selected;
+    for (const auto& [mode, repeat] : {std::pair{"short", 1}, std::pair{"long", 20}}) {
+        const std::string rtf =
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}{\\f1 .VnTime;}}"
+            "\\pard\\plain\\f1 " +
+            RtfEscaped(line, repeat) + "\\par\\pard\\plain\\f1\\par\\pard\\plain\\f1 " +
+            RtfEscaped(line) + "\\par\\pard\\plain\\f1\\par\\pard\\plain\\f1 " + RtfEscaped(line) +
+            "\\par}";
+        const std::string name = std::string("C:\\docs\\") + mode;
+        writeFile(name + ".rtf", rtf);
+        office::DocumentService::Instance()
+            .Load(host(name + ".rtf").string(), office::Family::Text)
+            .Save({}, host(name + ".doc").string(), office::FileFormat::Word97);
+        selected.push_back(name + ".rtf");
+        selected.push_back(name + ".doc");
+    }
+
+    ConvertEach(selected);
+
+    for (const std::string& path : selected) {
+        SCOPED_TRACE(path);
         office::OfficeDocument converted =
             office::DocumentService::Instance().Load(host(path).string(), office::Family::Text);
-        std::u16string main;
-        for (const office::Story& story : converted.Loaded().stories)
-            if (story.kind == office::StoryKind::MainText) main += TextOf(story);
-        EXPECT_EQ(main.substr(0, words.size()), words) << win::WideToUtf8(main);
+        int blank = 0;
+        for (const office::Story& story : converted.Loaded().stories) {
+            if (story.kind != office::StoryKind::MainText) continue;
+            for (const office::Run& piece : story.runs) {
+                if (piece.kind != office::RunKind::Text) continue;
+                blank += piece.text.empty();
+                EXPECT_NE(piece.format.font, u".VnTime") << win::WideToUtf8(piece.text);
+            }
+        }
+        EXPECT_GE(blank, 2);  // Rich Text may end in one more
     }
 }
 

@@ -103,6 +103,24 @@ const ConversionCase kConversionCases[] = {
      {Text(AsTypedOnWindows("Vi\x8Ct") + kLong, u"VPS Times")},
      u"Vi\u1EC7t" + kLong,
      true},
+    // TCVN3 "ti\xD5ng c\xE3 \xFD" (tiếng có ý) of a Rich Text font declared Vietnamese,
+    // which the office reads through that code page: 0xD5 as U+01A0, 0xE3 as U+0103 and
+    // 0xFD (ý, a code the table reads as its own value) as U+01B0.
+    {"VietnameseFormOfACodeShort",
+     {Text(u"ti\u01A0ng c\u0103 \u01B0", u".VnTime")},
+     u"ti\u1EBFng c\u00F3 \u00FD",
+     false},
+    {"VietnameseFormOfACodeLong",
+     {Text(u"ti\u01A0ng c\u0103 \u01B0" + kLong, u".VnTime")},
+     u"ti\u1EBFng c\u00F3 \u00FD" + kLong,
+     true},
+    // In Unicode text those are letters: Ă is not the code 0xC3 (Ã) of the table.
+    {"UnicodeSourceKeepsItsVietnameseLetters",
+     {Text(u"\u0102n \u00C3" + kLong, u"Arial")},
+     u"\u0102n A\u0303" + kLong,
+     true,
+     tavilo::kKindUnicodeComposite,
+     1u << tavilo::kKindUnicodePrecomposed},
     // A letter and its combining mark take two places: later letters stay aligned.
     {"CompositeTargetInCharacterMode",
      {Text(u"Vi\u00D6t \u00E8i", u".VnTime")},

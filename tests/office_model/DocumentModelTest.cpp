@@ -107,6 +107,26 @@ TEST(DocumentModelTest, DeletedRunHasNoPieces) {
     EXPECT_TRUE(changes.runs[0].pieces.empty());
 }
 
+// An empty paragraph has a run without text, whose format is that of the paragraph's
+// mark: a new format is a change of it, with one empty piece; a run whose text is all
+// deleted still has none.
+TEST(DocumentModelTest, TheRunOfAnEmptyParagraphSendsItsNewFormat) {
+    Document loaded = Loaded();
+    loaded.stories[0].runs.push_back(Text(u"", kVnTime, "0.2.0"));
+    loaded.stories[0].runs.push_back(ParagraphEnd());
+    Document edited = loaded;
+    edited.stories[0].runs[5].format = kArial;
+    edited.stories[0].runs[3].text.clear();  // "hai" deleted
+    Changes changes = Diff(loaded, edited);
+    ASSERT_EQ(changes.runs.size(), 2u);
+    EXPECT_EQ(changes.runs[0].origin, "0.1.0");
+    EXPECT_TRUE(changes.runs[0].pieces.empty());
+    EXPECT_EQ(changes.runs[1].origin, "0.2.0");
+    EXPECT_EQ(changes.runs[1].oldText, u"");
+    EXPECT_EQ(changes.runs[1].pieces, (std::vector<office::Run>{Text(u"", kArial, "")}));
+    EXPECT_TRUE(Diff(loaded, loaded).empty());
+}
+
 TEST(DocumentModelTest, TextGivenToAnEmptyStoryIsAStoryChange) {
     Document edited = Loaded();
     edited.stories[1].runs = {Text(u"Trang ", kArial, ""), Text(u"đầu", kArial, "")};

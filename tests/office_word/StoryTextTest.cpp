@@ -85,6 +85,20 @@ TEST(StoryTextTest, EditsKeepOriginsAndFormats) {
     EXPECT_EQ(office::word::TextOf(story, {0, 5}), u"ab\rc\r");  // left as it was
 }
 
+// The run of an empty paragraph stands for the paragraph's mark: a font given over it
+// reaches it, and a paragraph whose only run is deleted keeps that run, empty.
+TEST(StoryTextTest, AnEmptyParagraphKeepsItsRun) {
+    Story story = StoryOf({Text(u"ab", u"F", "1"), Para(u"F"), Text(u"", u"F", "2"), Para(u"F"),
+                           Text(u"c", u"F", "3"), Para(u"F")});
+    office::word::SetFontName(story, {0, 6}, u"U");
+    EXPECT_EQ(Shape(story), (std::vector<std::u16string>{u"ab/U/1", u"\r/U/", u"/U/2", u"\r/U/",
+                                                         u"c/U/3", u"\r/U/"}));
+    office::word::ReplaceText(story, {4, 5}, u"");
+    office::word::ReplaceAll(story, {0}, 2, u"xy", u"V");
+    EXPECT_EQ(Shape(story), (std::vector<std::u16string>{u"xy/V/1", u"\r/U/", u"/U/2", u"\r/U/",
+                                                         u"/U/3", u"\r/U/"}));
+}
+
 TEST(StoryTextTest, ReadingFontsAndRunsOfOneFont) {
     const Story story = StoryOf(
         {Text(u"ab", u"F", "1"), Text(u"cd", u"F", "2"), Text(u"e", u"G", "3"), Para(u"G")});

@@ -40,8 +40,16 @@ std::size_t SplitAt(Story& story, std::size_t pos) {
     return place.run + 1;
 }
 
-// Drops emptied text runs and joins neighbours of one origin and format, so that many
-// edits do not leave a story of one-letter runs.
+// An empty text run of the loaded document alone between two paragraph ends is the
+// run of an empty paragraph: it carries the format of the paragraph's mark, which a
+// font given to the paragraph changes too. The runs before kept are settled.
+bool StandsForItsParagraph(const std::vector<Run>& runs, std::size_t kept, std::size_t i) {
+    return !runs[i].origin.empty() && (kept == 0 || runs[kept - 1].kind != RunKind::Text) &&
+           i + 1 < runs.size() && runs[i + 1].kind != RunKind::Text;
+}
+
+// Drops emptied text runs (not an empty paragraph's) and joins neighbours of one origin
+// and format, so that many edits do not leave a story of one-letter runs.
 void Tidy(Story& story) {
     // In place: a story's runs are many, and a new array of them for every edit costs
     // more than the edit.
@@ -49,7 +57,8 @@ void Tidy(Story& story) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         Run& run = runs[i];
-        if (run.kind == RunKind::Text && run.text.empty()) continue;
+        if (run.kind == RunKind::Text && run.text.empty() && !StandsForItsParagraph(runs, kept, i))
+            continue;
         if (kept > 0 && run.kind == RunKind::Text && runs[kept - 1].kind == RunKind::Text &&
             runs[kept - 1].origin == run.origin && runs[kept - 1].format == run.format) {
             runs[kept - 1].text += run.text;
