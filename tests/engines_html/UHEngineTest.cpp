@@ -269,6 +269,9 @@ TEST_F(HtmlEngineTest, Utf16PagesOfEveryByteOrderAreCopiedByteForByte) {
         {"big-endian with mark", encode(true, "\xFE\xFF")},
         {"big-endian without mark", encode(true, "")},
         {"little-endian without mark", encode(false, "")},
+        // An empty page saved as UTF-16: too short for DetectFileEncoding.
+        {"little-endian mark alone", "\xFF\xFE"},
+        {"big-endian mark alone", "\xFE\xFF"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(ConvertHtmlFile(backupFile("u.htm", c.page))) << c.name;

@@ -57,7 +57,10 @@ const TextCase kTextCases[] = {
     {"NulPaddedTextIsStillText", kKindTcvn3, true, std::string("Vi\xD6t\0\0\0\0", 8),
      kVietUtf16 + std::string(8, '\0')},
     {"OneByte", kKindTcvn3, true, "\xB8", Bytes({0xFF, 0xFE, 0xE1, 0})},
-    {"TwoBytesAreText", kKindTcvn3, true, "\xFF\xFE", Bytes({0xFF, 0xFE, 0xFF, 0, 0xF5, 0x1E})},
+    {"TwoBytesAreText", kKindTcvn3, true, "\xB8\xD6", Bytes({0xFF, 0xFE, 0xE1, 0, 0xC7, 0x1E})},
+    // The UTF-16LE mark alone, too short for DetectFileEncoding, is an empty
+    // Unicode text as editors save it, not two legacy letters.
+    {"Utf16MarkAloneRefused", kKindTcvn3, true, "\xFF\xFE", std::nullopt},
     {"VniPair", kKindVni, true, "a\xF9", Bytes({0xFF, 0xFE, 0xE1, 0})},
     {"OnlyBlanksUtf8IsBytes", kKindTcvn3, false, " \t", Bytes({0xFF, 0xFE, ' ', 0, '\t', 0})},
     // Valid by the engine's rules (an overlong blank), but nothing is left once
@@ -67,8 +70,8 @@ const TextCase kTextCases[] = {
     // A four-byte sequence is valid UTF-8 and stays one character.
     {"Utf8FourByteSequence", kKindTcvn3, true, "\xEF\xBB\xBFVi\xC3\x96t\xF0\x9F\x98\x80",
      kVietUtf16 + Bytes({0x3D, 0xD8, 0x00, 0xDE})},
-    // An empty file stays empty: the mark alone would be read by a second run as
-    // two 8-bit letters (see TwoBytesAreText) and "converted" into them.
+    // An empty file stays empty: the mark alone would be taken by a second run
+    // for an empty UTF-16 text and refused.
     {"EmptyFileStaysEmpty", kKindTcvn3, true, "", ""},
     // Vietnamese already in Unicode ("Có Việt", "Vie" with combining marks) is no
     // legacy text: refused, whether the file says UTF-8, is only valid UTF-8, or
