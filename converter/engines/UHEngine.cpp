@@ -195,17 +195,17 @@ std::uint8_t ClassifyTag(std::string_view text, std::string_view closingTag,
     if (Contains(text, "style")) {
         if (!closing && text.starts_with("<style")) return TagStyleElement;
         if (!closing && Contains(text, "font-family")) return TagStyleFamily;
-        if (closing && text == "</style>") return TagStyleElement;
+        if (closing && closingTag == "</style>") return TagStyleElement;
     }
     if (Contains(text, "class") && !Contains(text, "font-family")) return TagFontClass;
     if (Contains(text, "font")) {
         if (!closing && (text.starts_with("<font ") || text.starts_with("<basefont ")))
             return TagFont;
-        if (closing && (text == "</font>" || text == "</basefont>")) return TagFont;
+        if (closing && (closingTag == "</font>" || closingTag == "</basefont>")) return TagFont;
     }
     if (Contains(text, "script")) {
         if (!closing && text.starts_with("<script")) return TagScript;
-        if (closing && text == "</script>") return TagScript;
+        if (closing && closingTag == "</script>") return TagScript;
     }
     if (Contains(text, "href")) return text.starts_with("<link") ? TagLinkHref : TagHref;
     if (AnyFontClassTagsContain(closingTag)) return TagFontClass;

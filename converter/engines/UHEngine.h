@@ -135,7 +135,7 @@ bool ReadHtmlFile(const std::string& path);
 // Rebuilds HtmlLines so that every tag outside script blocks starts a line.
 void SplitTagLines();
 std::uint8_t TagDirection(std::string_view text);
-// The closing form of a tag: "</p>" for "<p>" and for "<p class=x>".
+// The closing form of a tag: "</p>" for "<p>", "<p class=x>" and "</p >".
 std::string ClosingTagOf(std::string_view text);
 // The stack position of the topmost open tag whose ClosingTag is closingTag;
 // -1 when none.

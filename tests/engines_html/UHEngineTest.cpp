@@ -390,6 +390,14 @@ const PageCase kPageCases[] = {
      {"<font face=\"Times New Roman\">", "&#193;", "<script>", "var s = \"\xB8\";", "</script>",
       "<style type=text/css>", ".vn { color: red }", "</style>", "<styled>", "&#193;", "</styled>",
       "</font>"}},
+    // A blank may stand before the ">" of a closing tag, and joining a closing
+    // tag broken over lines puts one there: the element still ends at it.
+    {"ClosingTagWithABlankBeforeItsEnd",
+     {},
+     {},
+     "<FONT FACE=.VnTime>\xB8</FONT ><font face=.VnTime>\xB8</font\n><p>",
+     {"<FONT FACE=\"Times New Roman\">", "&#225;", "</FONT >", "<font face=\"Times New Roman\">",
+      "&#225;", "</font >", "<p>"}},
     {"LineBreakInCapitalsIsNoVoidTag",
      {},
      {},
