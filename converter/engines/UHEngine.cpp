@@ -1,6 +1,7 @@
 // The HTML engine's entry and its walk over the page's lines.
 #include "engines/UHEngine.h"
 
+#include <algorithm>
 #include <array>
 
 #include "conversion/VarConst.h"
@@ -212,6 +213,35 @@ std::uint8_t ClassifyTag(std::string_view text, std::string_view closingTag,
     return TagOther;
 }
 
+namespace {
+
+// End tags that end every element opened inside theirs, font elements too: a
+// browser carries a font element left open on past the end of a paragraph, but
+// not out of a table cell, a table or the body.
+bool EndsOpenFonts(std::string_view closingTag) {
+    static constexpr std::array<std::string_view, 7> kTags = {
+        "</td>", "</th>", "</tr>", "</caption>", "</table>", "</body>", "</html>",
+    };
+    return std::find(kTags.begin(), kTags.end(), closingTag) != kTags.end();
+}
+
+bool NamesFont(const THTMLTag& record) {
+    const bool fontKind = record.Kind == TagFont || record.Kind == TagStyleElement ||
+                          record.Kind == TagStyleFamily || record.Kind == TagFontClass;
+    return fontKind && !record.FontName.empty();
+}
+
+// The element whose opening tag stands at this stack position ends at closingLine.
+void EndElement(int position, int closingLine) {
+    const std::int32_t opening = OpenTagStack[position];
+    THTMLTag& openRecord = TagRecords.at(opening);
+    openRecord.Link = closingLine;
+    if (NamesFont(openRecord)) ConvertTagContents(opening, closingLine);
+    RemoveOpenTag(position);
+}
+
+}  // namespace
+
 void TrackTag(THTMLTag& record) {
     if (record.Direction == TagOpening) {
         PushOpenTag(StoredRecord >= 0 ? StoredRecord
@@ -222,14 +252,14 @@ void TrackTag(THTMLTag& record) {
     if (OpenTagStack.empty()) return;
     const int pos = FindOpenTag(record.ClosingTag);
     if (pos < 0) return;
-    const std::int32_t opening = OpenTagStack[pos];
-    record.Link = opening;
-    THTMLTag& openRecord = TagRecords.at(opening);
-    openRecord.Link = record.Line;
-    const bool namesFont = openRecord.Kind == TagFont || openRecord.Kind == TagStyleElement ||
-                           openRecord.Kind == TagStyleFamily || openRecord.Kind == TagFontClass;
-    if (namesFont && !openRecord.FontName.empty()) ConvertTagContents(opening, record.Line);
-    RemoveOpenTag(pos);
+    record.Link = OpenTagStack[pos];
+    // Font elements left open inside this one end with it, innermost first, so
+    // that an inner font of no legacy table still keeps its text as it is.
+    if (EndsOpenFonts(record.ClosingTag))
+        for (int above = static_cast<int>(OpenTagStack.size()) - 1; above > pos; --above)
+            if (OpenTagStack[above] >= 0 && NamesFont(TagRecords.at(OpenTagStack[above])))
+                EndElement(above, record.Line);
+    EndElement(pos, record.Line);
 }
 
 }  // namespace tavilo
