@@ -287,6 +287,7 @@ class ConversionRun {
     long converted_ = 0;
     long errors_ = 0;
     long unreached_ = 0;  // files a stop request left as they were
+    bool logUnwritten_ = false;
 };
 
 bool StopRequested() {
@@ -467,7 +468,9 @@ void ConversionRun::SaveLog() {
     for (std::string& line : problems_.TakeLogLines()) log_.Add(std::move(line));
     if (ChosenFolder.empty()) return;
     const std::string logPath = ChosenFolder + "ZT_Log.log";
-    if (!log_.Save(logPath))
+    // Saved again at the end when problems came after it: a log that could not
+    // be written is told once.
+    if (!log_.Save(logPath) && !std::exchange(logUnwritten_, true))
         problems_.AddWithCause("cannot write the log " + logPath,
                                u"Không ghi được " + Wide(logPath), win::GetLastError());
 }

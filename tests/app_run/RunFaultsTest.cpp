@@ -157,6 +157,24 @@ TEST_F(RunFaultsTest, FailedFileStepsOfTheRunAreLoggedAndShown) {
     EXPECT_NE(dialogs.shown()[0].request.text.find(u"c:\\Error"), std::u16string::npos);
 }
 
+TEST_F(RunFaultsTest, ALogThatCannotBeWrittenIsToldOnce) {
+    writeFile("C:\\docs\\a.txt", kTcvn3Text);
+    ASSERT_TRUE(win::CreateDirectory("C:\\docs\\ZT_Log.log"));
+    Select({"c:\\docs\\a.txt"});
+    win::testing::ScriptedDialogs dialogs;
+    dialogs.answer(win::IDOK);
+
+    RunConversion(runHost);
+
+    EXPECT_EQ(readFile("C:\\docs\\a.txt"), kConvertedText);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    const std::u16string& text = dialogs.shown()[0].request.text;
+    const std::u16string line = u"Không ghi được C:\\docs\\ZT_Log.log";
+    const std::size_t first = text.find(line);
+    ASSERT_NE(first, std::u16string::npos);
+    EXPECT_EQ(text.find(line, first + 1), std::u16string::npos) << win::WideToUtf8(text);
+}
+
 TEST_F(RunFaultsTest, OriginalThatCannotComeBackIsShownWhereItLies) {
     writeFile("C:\\docs\\a.txt", kTcvn3Text);
     Select({"c:\\docs\\a.txt"});
