@@ -18,6 +18,10 @@ constexpr std::array<std::string_view, 9> kVoidTags = {
 // The slot ProcessTagLine gave the record of the opening tag it is tracking.
 std::int32_t StoredRecord = -1;
 
+// The walk is inside a comment ("<!--" up to "-->"): the tags met there are
+// commented out.
+bool TagsInComment = false;
+
 // A tag broken over lines is joined with at most this many following lines.
 constexpr std::size_t kJoinReach = 4;
 
@@ -113,6 +117,7 @@ void WalkHtmlLines() {
     // An entry for every line at once: entries are only read for lines walked.
     LineDone.assign(lines.size(), false);
     bool inScript = false, inStyle = false;
+    TagsInComment = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // The line as it stands; read again after each change of it.
         std::string_view line = lines[i];
@@ -127,6 +132,8 @@ void WalkHtmlLines() {
         }
         inScript = false;
         inStyle = false;
+        const bool commentStarts = !TagsInComment && line.starts_with("<!--") &&
+                                   line.find("-->", 4) == std::string_view::npos;
         for (;;) {
             bool isTag = false;
             if (IsTagLine(line, isTag)) {
@@ -152,6 +159,10 @@ void WalkHtmlLines() {
             line = lines[i];
         }
         if (LineDone[i] && IsStyleElementTag(line)) inStyle = true;
+        if (commentStarts)
+            TagsInComment = true;
+        else if (TagsInComment && Contains(line, "-->"))
+            TagsInComment = false;
     }
 }
 
@@ -167,6 +178,7 @@ bool IsTagLine(std::string_view line, bool& isTag) {
 std::string ProcessTagLine(std::string_view line, int lineIndex) {
     THTMLTag record;
     record.Line = lineIndex;
+    record.InComment = TagsInComment;
     record.Text = LowerHtml(TrimHtml(line));
     record.Direction = TagDirection(record.Text);
     record.ClosingTag = ClosingTagOf(record.Text);
@@ -255,10 +267,13 @@ void TrackTag(THTMLTag& record) {
     record.Link = OpenTagStack[pos];
     // Font elements left open inside this one end with it, innermost first, so
     // that an inner font of no legacy table still keeps its text as it is.
+    // A font tag commented out opens no element and is not ended here.
     if (EndsOpenFonts(record.ClosingTag))
-        for (int above = static_cast<int>(OpenTagStack.size()) - 1; above > pos; --above)
-            if (OpenTagStack[above] >= 0 && NamesFont(TagRecords.at(OpenTagStack[above])))
-                EndElement(above, record.Line);
+        for (int above = static_cast<int>(OpenTagStack.size()) - 1; above > pos; --above) {
+            if (OpenTagStack[above] < 0) continue;
+            const THTMLTag& open = TagRecords.at(OpenTagStack[above]);
+            if (NamesFont(open) && !open.InComment) EndElement(above, record.Line);
+        }
     EndElement(pos, record.Line);
 }
 

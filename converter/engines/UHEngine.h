@@ -64,6 +64,7 @@ struct THTMLTag {
     std::string FontName;    // as written in the page
     bool IsLegacy = false;   // DetectTableFromFontName accepted FontName
     std::uint8_t CodeKind = kKindNone;
+    bool InComment = false;  // the tag stands inside a comment
 };
 
 // The page's lines. They are held in one buffer, line i being the bytes between the

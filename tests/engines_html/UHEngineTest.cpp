@@ -432,6 +432,14 @@ const PageCase kPageCases[] = {
       "<font face=Arial>",
       "\xB8",
       "</body>"}},
+    // A font tag in a comment opens no element: the text after the comment is
+    // in no legacy font, whatever ends the body.
+    {"FontLeftOpenInACommentEndsNothing",
+     {},
+     {},
+     "<body><!-- <font face=.VnTime>\nold --><td>\xB8</td>\xB8</body>",
+     {"<body>", "<!-- ", "<font face=\"Times New Roman\">", "old -->", "<td>", "\xB8", "</td>",
+      "\xB8", "</body>"}},
     {"LineBreakInCapitalsIsNoVoidTag",
      {},
      {},
