@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "../IconvText.h"
 #include "EngineTestState.h"
 #include "engines/UTEngine.h"
 #include "win/Files.h"
@@ -115,6 +116,27 @@ TEST_P(TextCaseTest, ConvertsToUtf16) {
 
 INSTANTIATE_TEST_SUITE_P(Bytes, TextCaseTest, ::testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// VISCII gives six capitals (Ẳ Ẵ Ẫ Ỷ Ỹ Ỵ) codes below the blank. Every byte of a
+// VISCII text reads as iconv reads it, in the target's form of the letter.
+TEST_F(EngineTest, VisciiTextReadsAsIconvReadsIt) {
+    useSourceKind(kKindViscii);
+    std::string bytes;
+    for (int code = 1; code < 256; ++code) bytes += static_cast<char>(code);
+
+    ASSERT_TRUE(ConvertTextFile(backupFile("all.txt", bytes)));
+
+    const std::u16string expected = u"\uFEFF" + tavilo_test::IconvToUtf16(bytes, "VISCII");
+    const std::string written = readFile("C:\\all.txt");
+    ASSERT_EQ(written.size(), expected.size() * 2);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(written.data()), expected.size()),
+              expected);
+
+    TargetKind = kKindUnicodeComposite;
+    SelectTargetTable(TargetKind);
+    ASSERT_TRUE(ConvertTextFile(backupFile("k.txt", "K\x19")));
+    EXPECT_EQ(readFile("C:\\k.txt"), Bytes({0xFF, 0xFE, 'K', 0, 'Y', 0, 0x03, 0x03}));
+}
 
 // Long texts are converted in pieces; the result must not depend on where a
 // piece ends, also with pair tables whose letters span two bytes.
