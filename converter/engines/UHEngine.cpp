@@ -230,7 +230,7 @@ namespace {
 // End tags that end every element opened inside theirs, font elements too: a
 // browser carries a font element left open on past the end of a paragraph, but
 // not out of a table cell, a table or the body.
-bool EndsOpenFonts(std::string_view closingTag) {
+bool EndsOpenElements(std::string_view closingTag) {
     static constexpr std::array<std::string_view, 7> kTags = {
         "</td>", "</th>", "</tr>", "</caption>", "</table>", "</body>", "</html>",
     };
@@ -252,28 +252,49 @@ void EndElement(int position, int closingLine) {
     RemoveOpenTag(position);
 }
 
+// The elements left open from this stack position up end at closingLine,
+// innermost first, so that an inner font of no legacy table still keeps its text
+// as it is. A tag commented out opens no element and is not ended here.
+void EndElementsFrom(int position, int closingLine) {
+    for (int at = static_cast<int>(OpenTagStack.size()) - 1; at >= position; --at)
+        if (OpenTagStack[at] >= 0 && !TagRecords.at(OpenTagStack[at]).InComment)
+            EndElement(at, closingLine);
+}
+
+// A cell's start tag ends the cell left open before it in the same row, and a
+// row's start tag the row left open before it in the same table: the stack
+// position of that cell or row, -1 when there is none.
+int ImpliedEndOf(const THTMLTag& start) {
+    const bool row = start.ClosingTag == "</tr>";
+    if (!row && start.ClosingTag != "</td>" && start.ClosingTag != "</th>") return -1;
+    for (int at = static_cast<int>(OpenTagStack.size()) - 1; at >= 0; --at) {
+        if (OpenTagStack[at] < 0) continue;
+        const THTMLTag& open = TagRecords.at(OpenTagStack[at]);
+        if (open.InComment) continue;
+        const bool cell = open.ClosingTag == "</td>" || open.ClosingTag == "</th>";
+        if (row ? open.ClosingTag == "</tr>" : cell) return at;
+        if (open.ClosingTag == "</table>" || open.ClosingTag == "</tr>") return -1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 void TrackTag(THTMLTag& record) {
     if (record.Direction == TagOpening) {
-        PushOpenTag(StoredRecord >= 0 ? StoredRecord
-                                      : static_cast<std::int32_t>(TagRecords.size()) - 1);
+        const std::int32_t index =
+            StoredRecord >= 0 ? StoredRecord : static_cast<std::int32_t>(TagRecords.size()) - 1;
         StoredRecord = -1;
+        const THTMLTag& start = TagRecords.at(index);
+        if (const int ended = ImpliedEndOf(start); ended >= 0) EndElementsFrom(ended, start.Line);
+        PushOpenTag(index);
         return;
     }
     if (OpenTagStack.empty()) return;
     const int pos = FindOpenTag(record.ClosingTag);
     if (pos < 0) return;
     record.Link = OpenTagStack[pos];
-    // Font elements left open inside this one end with it, innermost first, so
-    // that an inner font of no legacy table still keeps its text as it is.
-    // A font tag commented out opens no element and is not ended here.
-    if (EndsOpenFonts(record.ClosingTag))
-        for (int above = static_cast<int>(OpenTagStack.size()) - 1; above > pos; --above) {
-            if (OpenTagStack[above] < 0) continue;
-            const THTMLTag& open = TagRecords.at(OpenTagStack[above]);
-            if (NamesFont(open) && !open.InComment) EndElement(above, record.Line);
-        }
+    if (EndsOpenElements(record.ClosingTag)) EndElementsFrom(pos + 1, record.Line);
     EndElement(pos, record.Line);
 }
 

@@ -432,6 +432,23 @@ const PageCase kPageCases[] = {
       "<font face=Arial>",
       "\xB8",
       "</body>"}},
+    // The start of the next cell or row ends a cell left open, and its fonts;
+    // a table inside the cell keeps its own cells to itself.
+    {"FontInACellLeftOpenEndsAtTheNextCell",
+     {},
+     {},
+     "<table><tr><td><font face=.VnTimeH>\xB8<td>text<tr><td><font face=.VnTime>\xB8"
+     "<table><tr><td>\xB8</table>\xB8<th>\xB8</table>",
+     {"<table>", "<tr>",
+      "<td>",    "<font face=\"Times New Roman\">",
+      "&#193;",  "<td>",
+      "text",    "<tr>",
+      "<td>",    "<font face=\"Times New Roman\">",
+      "&#225;",  "<table>",
+      "<tr>",    "<td>",
+      "&#225;",  "</table>",
+      "&#225;",  "<th>",
+      "\xB8",    "</table>"}},
     // A font tag in a comment opens no element: the text after the comment is
     // in no legacy font, whatever ends the body.
     {"FontLeftOpenInACommentEndsNothing",
