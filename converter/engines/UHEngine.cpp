@@ -263,19 +263,18 @@ void EndElementsFrom(int position, int closingLine) {
 
 // A cell's start tag ends the cell left open before it in the same row, and a
 // row's start tag the row left open before it in the same table: the stack
-// position of that cell or row, -1 when there is none.
+// position of that cell or row, -1 when there is none. Found by the topmost open
+// tags of each name, so that a long row costs no walk down the stack per cell.
 int ImpliedEndOf(const THTMLTag& start) {
     const bool row = start.ClosingTag == "</tr>";
     if (!row && start.ClosingTag != "</td>" && start.ClosingTag != "</th>") return -1;
-    for (int at = static_cast<int>(OpenTagStack.size()) - 1; at >= 0; --at) {
-        if (OpenTagStack[at] < 0) continue;
-        const THTMLTag& open = TagRecords.at(OpenTagStack[at]);
-        if (open.InComment) continue;
-        const bool cell = open.ClosingTag == "</td>" || open.ClosingTag == "</th>";
-        if (row ? open.ClosingTag == "</tr>" : cell) return at;
-        if (open.ClosingTag == "</table>" || open.ClosingTag == "</tr>") return -1;
+    const int table = FindOpenTag("</table>");
+    if (row) {
+        const int openRow = FindOpenTag("</tr>");
+        return openRow > table ? openRow : -1;
     }
-    return -1;
+    const int cell = std::max(FindOpenTag("</td>"), FindOpenTag("</th>"));
+    return cell > std::max(table, FindOpenTag("</tr>")) ? cell : -1;
 }
 
 }  // namespace
