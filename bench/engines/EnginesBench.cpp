@@ -137,6 +137,15 @@ const HostilePage kHostilePages[] = {
              for (int i = 0; i < n / 2; ++i) page += tag;
          return page;
      }},
+    // Cells left open, each ending the one before it, under many elements left
+    // open in the row, and fonts left open in every cell.
+    {"cells_left_open",
+     [](int n) {
+         std::string page = "<table><tr>";
+         for (int i = 0; i < n / 2; ++i) page += "<b>";
+         for (int i = 0; i < n / 2; ++i) page += "<td><font face=\".VnTime\">Vi\xd6t";
+         return page + "</table>";
+     }},
     {"scripts_on_one_line",
      [](int n) {
          std::string page;

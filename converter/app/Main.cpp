@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -158,12 +159,33 @@ std::string RealFolder(const std::string& folder) {
     return error ? std::string() : real.string();
 }
 
+// The real host folders of the backup and Error trees of every mapped drive.
+std::vector<std::string> RealConverterTrees() {
+    std::vector<std::string> trees;
+    for (const win::Drive& drive : win::MappedDrives())
+        for (std::string_view name : {kBackupFolderName, kErrorFolderName}) {
+            const std::string tree = RealFolder(std::string{drive.letter, ':', '\\'} +
+                                                std::string(name.substr(0, name.size() - 1)));
+            if (!tree.empty()) trees.push_back(tree);
+        }
+    return trees;
+}
+
+bool LiesInAny(const std::string& realFolder, const std::vector<std::string>& trees) {
+    return std::any_of(trees.begin(), trees.end(), [&realFolder](const std::string& tree) {
+        return realFolder == tree || realFolder.starts_with(tree + '/');
+    });
+}
+
 // Host folders may hold links back up the tree: each real folder is searched once,
-// so a loop cannot make the search run away.
+// so a loop cannot make the search run away. A link may also lead into a backup or
+// Error tree, where the originals of earlier runs are kept: such a folder is left
+// out wherever it is met, as the trees themselves are at their drive's root.
 void ScanFolderOnce(std::vector<FoundFile>& list, const std::string& folder,
                     std::string_view fileFilter, bool includeSubfolders,
-                    std::set<std::string>& searched) {
-    if (!searched.insert(RealFolder(folder)).second) return;
+                    std::set<std::string>& searched, const std::vector<std::string>& trees) {
+    const std::string real = RealFolder(folder);
+    if (!searched.insert(real).second || LiesInAny(real, trees)) return;
     win::SearchRec entry;
     win::FileSearch search;
     for (bool more = search.FindFirst(folder + "*.*", 255, entry); more;
@@ -172,7 +194,7 @@ void ScanFolderOnce(std::vector<FoundFile>& list, const std::string& folder,
         if (entry.isDirectory()) {
             if (includeSubfolders && !IsConverterTree(folder, entry.name))
                 ScanFolderOnce(list, folder + entry.name + "\\", fileFilter, includeSubfolders,
-                               searched);
+                               searched, trees);
         } else if (IsWantedFile(entry.name, fileFilter)) {
             list.push_back({entry.name, folder, entry.size});
         }
@@ -185,7 +207,7 @@ void ScanFolderOnce(std::vector<FoundFile>& list, const std::string& folder,
 void ScanFolder(std::vector<FoundFile>& list, const std::string& folder,
                 std::string_view fileFilter, bool includeSubfolders) {
     std::set<std::string> searched;
-    ScanFolderOnce(list, folder, fileFilter, includeSubfolders, searched);
+    ScanFolderOnce(list, folder, fileFilter, includeSubfolders, searched, RealConverterTrees());
 }
 
 bool IsConvertibleFolder(std::string_view folder) {

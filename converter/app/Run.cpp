@@ -169,10 +169,11 @@ struct RunFile {
     std::string backupPath;    // where its original lies in the backup tree, once moved
     std::uint8_t kind = kNoFileKind;
     std::uint32_t attributes = win::INVALID_FILE_ATTRIBUTES;  // before the move
-    std::string setAside;    // where the move put an earlier backup copy
-    bool moved = false;      // it lies in the backup tree now
-    bool reached = false;    // the run came to it before any stop request
-    bool converted = false;  // the engine answered true and a target exists
+    std::string setAside;     // where the move put an earlier backup copy
+    bool moved = false;       // it lies in the backup tree now
+    bool reached = false;     // the run came to it before any stop request
+    bool converted = false;   // the engine answered true and a target exists
+    bool placeTaken = false;  // someone else put an entry in its place after the move
 };
 
 class RunLog {
@@ -267,6 +268,7 @@ class ConversionRun {
     void ConvertFileList();
     void RestoreUnreachedFiles();
     void SaveLog();
+    bool PlaceTaken(const RunFile& file);
     bool ConvertOne(const RunFile& file);
     void CopyToErrorFolder(const RunFile& file);
     void RecordError();
@@ -285,6 +287,7 @@ class ConversionRun {
     long converted_ = 0;
     long errors_ = 0;
     long unreached_ = 0;  // files a stop request left as they were
+    bool logUnwritten_ = false;
 };
 
 bool StopRequested() {
@@ -421,7 +424,8 @@ void ConversionRun::ConvertFileList() {
         log_.Add(win::ExtractFileName(path));
         log_.Add(win::ExtractFilePath(path));
 
-        file.converted = ConvertOne(file);
+        file.placeTaken = PlaceTaken(file);
+        file.converted = !file.placeTaken && ConvertOne(file);
         if (file.converted) {
             ++converted_;
             log_.Add("Converted");
@@ -464,9 +468,28 @@ void ConversionRun::SaveLog() {
     for (std::string& line : problems_.TakeLogLines()) log_.Add(std::move(line));
     if (ChosenFolder.empty()) return;
     const std::string logPath = ChosenFolder + "ZT_Log.log";
-    if (!log_.Save(logPath))
+    // Saved again at the end when problems came after it: a log that could not
+    // be written is told once.
+    if (!log_.Save(logPath) && !std::exchange(logUnwritten_, true))
         problems_.AddWithCause("cannot write the log " + logPath,
                                u"Không ghi được " + Wide(logPath), win::GetLastError());
+}
+
+// A moved file's place is empty until its engine writes there. An entry found
+// there now was put by someone else after the move (an editor saving the file
+// again): the engine would write over it, and so would the copy-back.
+bool ConversionRun::PlaceTaken(const RunFile& file) {
+    if (!file.moved) return false;
+    const std::string place = driveRoot_ + file.relative;
+    if (win::GetFileAttributes(place) == win::INVALID_FILE_ATTRIBUTES) return false;
+    problems_.Add(file.originalPath +
+                      " was not converted: another entry took its place during the run; "
+                      "the original lies at " +
+                      file.backupPath,
+                  u"Không chuyển đổi " + Wide(file.originalPath) +
+                      u": trong khi chuyển đổi đã có file khác ở chỗ của nó; file gốc nằm ở " +
+                      Wide(file.backupPath));
+    return true;
 }
 
 bool ConversionRun::ConvertOne(const RunFile& file) {
@@ -533,9 +556,9 @@ void ConversionRun::CopyBack() {
         // target right after its engine.
         if (!file.moved || file.converted) continue;
         const std::string target = driveRoot_ + file.relative;
-        // No engine wrote where a file the run never reached belongs: whatever
-        // lies there now is someone else's.
-        const bool someoneElses = !file.reached && win::FileExists(target);
+        // No engine wrote where a file the run never reached, or found taken,
+        // belongs: whatever lies there now is someone else's.
+        const bool someoneElses = file.placeTaken || (!file.reached && win::FileExists(target));
         const bool savedDespiteFailure = SavesDespiteFailure(file.kind) && win::FileExists(target);
         // Any other failed engine may have left a partial result: the original wins.
         const bool putBack = !someoneElses && !savedDespiteFailure;

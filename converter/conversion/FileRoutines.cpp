@@ -85,6 +85,8 @@ std::uint8_t DetectFileEncoding(const std::string& path) {
 
 bool IsOtherUtf16(std::string_view bytes) {
     if (bytes.starts_with("\xFE\xFF")) return true;
+    // The little-endian mark alone: an empty UTF-16 text, too short for DetectFileEncoding.
+    if (bytes == "\xFF\xFE") return true;
     // The NULs of the ASCII units stand on one side of each byte pair; NULs that
     // pad 8-bit text stand on both. The start of the text tells.
     const std::string_view sample = bytes.substr(0, 4096);

@@ -38,7 +38,8 @@ constexpr std::uint8_t kEncodingOther = 2;
 std::uint8_t DetectFileEncoding(const std::string& path);
 
 // Whether the bytes of a file that DetectFileEncoding did not take for UTF-16LE
-// are UTF-16 all the same: big-endian after its mark FE FF, or either byte order
+// are UTF-16 all the same: big-endian after its mark FE FF, the little-endian
+// mark FF FE alone (an empty text, too short for DetectFileEncoding), or either byte order
 // without a mark, told by its NUL bytes: one in every unit of the ASCII range,
 // on the same side of each byte pair (8-bit and UTF-8 text hold none but as
 // padding, which fills both sides).

@@ -1,6 +1,7 @@
 // The HTML engine's entry and its walk over the page's lines.
 #include "engines/UHEngine.h"
 
+#include <algorithm>
 #include <array>
 
 #include "conversion/VarConst.h"
@@ -16,6 +17,10 @@ constexpr std::array<std::string_view, 9> kVoidTags = {
 
 // The slot ProcessTagLine gave the record of the opening tag it is tracking.
 std::int32_t StoredRecord = -1;
+
+// The walk is inside a comment ("<!--" up to "-->"): the tags met there are
+// commented out.
+bool TagsInComment = false;
 
 // A tag broken over lines is joined with at most this many following lines.
 constexpr std::size_t kJoinReach = 4;
@@ -112,6 +117,7 @@ void WalkHtmlLines() {
     // An entry for every line at once: entries are only read for lines walked.
     LineDone.assign(lines.size(), false);
     bool inScript = false, inStyle = false;
+    TagsInComment = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // The line as it stands; read again after each change of it.
         std::string_view line = lines[i];
@@ -126,6 +132,8 @@ void WalkHtmlLines() {
         }
         inScript = false;
         inStyle = false;
+        const bool commentStarts = !TagsInComment && line.starts_with("<!--") &&
+                                   line.find("-->", 4) == std::string_view::npos;
         for (;;) {
             bool isTag = false;
             if (IsTagLine(line, isTag)) {
@@ -151,6 +159,10 @@ void WalkHtmlLines() {
             line = lines[i];
         }
         if (LineDone[i] && IsStyleElementTag(line)) inStyle = true;
+        if (commentStarts)
+            TagsInComment = true;
+        else if (TagsInComment && Contains(line, "-->"))
+            TagsInComment = false;
     }
 }
 
@@ -166,6 +178,7 @@ bool IsTagLine(std::string_view line, bool& isTag) {
 std::string ProcessTagLine(std::string_view line, int lineIndex) {
     THTMLTag record;
     record.Line = lineIndex;
+    record.InComment = TagsInComment;
     record.Text = LowerHtml(TrimHtml(line));
     record.Direction = TagDirection(record.Text);
     record.ClosingTag = ClosingTagOf(record.Text);
@@ -195,41 +208,93 @@ std::uint8_t ClassifyTag(std::string_view text, std::string_view closingTag,
     if (Contains(text, "style")) {
         if (!closing && text.starts_with("<style")) return TagStyleElement;
         if (!closing && Contains(text, "font-family")) return TagStyleFamily;
-        if (closing && text == "</style>") return TagStyleElement;
+        if (closing && closingTag == "</style>") return TagStyleElement;
     }
     if (Contains(text, "class") && !Contains(text, "font-family")) return TagFontClass;
     if (Contains(text, "font")) {
         if (!closing && (text.starts_with("<font ") || text.starts_with("<basefont ")))
             return TagFont;
-        if (closing && (text == "</font>" || text == "</basefont>")) return TagFont;
+        if (closing && (closingTag == "</font>" || closingTag == "</basefont>")) return TagFont;
     }
     if (Contains(text, "script")) {
         if (!closing && text.starts_with("<script")) return TagScript;
-        if (closing && text == "</script>") return TagScript;
+        if (closing && closingTag == "</script>") return TagScript;
     }
     if (Contains(text, "href")) return text.starts_with("<link") ? TagLinkHref : TagHref;
     if (AnyFontClassTagsContain(closingTag)) return TagFontClass;
     return TagOther;
 }
 
+namespace {
+
+// End tags that end every element opened inside theirs, font elements too: a
+// browser carries a font element left open on past the end of a paragraph, but
+// not out of a table cell, a table or the body.
+bool EndsOpenElements(std::string_view closingTag) {
+    static constexpr std::array<std::string_view, 7> kTags = {
+        "</td>", "</th>", "</tr>", "</caption>", "</table>", "</body>", "</html>",
+    };
+    return std::find(kTags.begin(), kTags.end(), closingTag) != kTags.end();
+}
+
+bool NamesFont(const THTMLTag& record) {
+    const bool fontKind = record.Kind == TagFont || record.Kind == TagStyleElement ||
+                          record.Kind == TagStyleFamily || record.Kind == TagFontClass;
+    return fontKind && !record.FontName.empty();
+}
+
+// The element whose opening tag stands at this stack position ends at closingLine.
+void EndElement(int position, int closingLine) {
+    const std::int32_t opening = OpenTagStack[position];
+    THTMLTag& openRecord = TagRecords.at(opening);
+    openRecord.Link = closingLine;
+    if (NamesFont(openRecord)) ConvertTagContents(opening, closingLine);
+    RemoveOpenTag(position);
+}
+
+// The elements left open from this stack position up end at closingLine,
+// innermost first, so that an inner font of no legacy table still keeps its text
+// as it is. A tag commented out opens no element and is not ended here.
+void EndElementsFrom(int position, int closingLine) {
+    for (int at = static_cast<int>(OpenTagStack.size()) - 1; at >= position; --at)
+        if (OpenTagStack[at] >= 0 && !TagRecords.at(OpenTagStack[at]).InComment)
+            EndElement(at, closingLine);
+}
+
+// A cell's start tag ends the cell left open before it in the same row, and a
+// row's start tag the row left open before it in the same table: the stack
+// position of that cell or row, -1 when there is none. Found by the topmost open
+// tags of each name, so that a long row costs no walk down the stack per cell.
+int ImpliedEndOf(const THTMLTag& start) {
+    const bool row = start.ClosingTag == "</tr>";
+    if (!row && start.ClosingTag != "</td>" && start.ClosingTag != "</th>") return -1;
+    const int table = FindOpenTag("</table>");
+    if (row) {
+        const int openRow = FindOpenTag("</tr>");
+        return openRow > table ? openRow : -1;
+    }
+    const int cell = std::max(FindOpenTag("</td>"), FindOpenTag("</th>"));
+    return cell > std::max(table, FindOpenTag("</tr>")) ? cell : -1;
+}
+
+}  // namespace
+
 void TrackTag(THTMLTag& record) {
     if (record.Direction == TagOpening) {
-        PushOpenTag(StoredRecord >= 0 ? StoredRecord
-                                      : static_cast<std::int32_t>(TagRecords.size()) - 1);
+        const std::int32_t index =
+            StoredRecord >= 0 ? StoredRecord : static_cast<std::int32_t>(TagRecords.size()) - 1;
         StoredRecord = -1;
+        const THTMLTag& start = TagRecords.at(index);
+        if (const int ended = ImpliedEndOf(start); ended >= 0) EndElementsFrom(ended, start.Line);
+        PushOpenTag(index);
         return;
     }
     if (OpenTagStack.empty()) return;
     const int pos = FindOpenTag(record.ClosingTag);
     if (pos < 0) return;
-    const std::int32_t opening = OpenTagStack[pos];
-    record.Link = opening;
-    THTMLTag& openRecord = TagRecords.at(opening);
-    openRecord.Link = record.Line;
-    const bool namesFont = openRecord.Kind == TagFont || openRecord.Kind == TagStyleElement ||
-                           openRecord.Kind == TagStyleFamily || openRecord.Kind == TagFontClass;
-    if (namesFont && !openRecord.FontName.empty()) ConvertTagContents(opening, record.Line);
-    RemoveOpenTag(pos);
+    record.Link = OpenTagStack[pos];
+    if (EndsOpenElements(record.ClosingTag)) EndElementsFrom(pos + 1, record.Line);
+    EndElement(pos, record.Line);
 }
 
 }  // namespace tavilo

@@ -64,6 +64,7 @@ struct THTMLTag {
     std::string FontName;    // as written in the page
     bool IsLegacy = false;   // DetectTableFromFontName accepted FontName
     std::uint8_t CodeKind = kKindNone;
+    bool InComment = false;  // the tag stands inside a comment
 };
 
 // The page's lines. They are held in one buffer, line i being the bytes between the
@@ -135,7 +136,7 @@ bool ReadHtmlFile(const std::string& path);
 // Rebuilds HtmlLines so that every tag outside script blocks starts a line.
 void SplitTagLines();
 std::uint8_t TagDirection(std::string_view text);
-// The closing form of a tag: "</p>" for "<p>" and for "<p class=x>".
+// The closing form of a tag: "</p>" for "<p>", "<p class=x>" and "</p >".
 std::string ClosingTagOf(std::string_view text);
 // The stack position of the topmost open tag whose ClosingTag is closingTag;
 // -1 when none.

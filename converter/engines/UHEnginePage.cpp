@@ -297,7 +297,13 @@ std::uint8_t TagDirection(std::string_view text) {
 
 std::string ClosingTagOf(std::string_view text) {
     if (text.size() < 2) return "</>";
-    if (text[1] == '/') return std::string(text);
+    if (text[1] == '/') {
+        // "</font >" ends the same element as "</font>".
+        const std::size_t blank = text.find_first_of(" \t\r\n");
+        if (blank == std::string_view::npos || TrimHtml(text.substr(blank)) != ">")
+            return std::string(text);
+        return std::string(text.substr(0, blank)) + '>';
+    }
     // The name runs to the first blank, else through the ">" (or to the end).
     std::string_view name = text.substr(1);
     bool withClose = false;

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <stdexcept>
@@ -79,6 +81,49 @@ class TargetWriter {
     win::FileWriter file_;
 };
 
+// VISCII gives six capitals codes below the blank, where the conversion never
+// looks codes up (its tables hold codes above 'z' only). VISCII is a table of
+// text files alone, and in them those bytes are these letters, no control
+// characters.
+constexpr std::array<std::pair<char16_t, char16_t>, 6> kVisciiLowCapitals = {{
+    {0x02, u'\u1EB2'},  // Ẳ
+    {0x05, u'\u1EB4'},  // Ẵ
+    {0x06, u'\u1EAA'},  // Ẫ
+    {0x14, u'\u1EF6'},  // Ỷ
+    {0x19, u'\u1EF8'},  // Ỹ
+    {0x1E, u'\u1EF4'},  // Ỵ
+}};
+
+// The letter in the target table's form (precomposed, or base and mark).
+std::u16string InTargetForm(char16_t precomposed) {
+    const CodeTable& rows = CodeTableOfKind(kKindUnicodePrecomposed);
+    for (int entry = 0; entry < kTableSize; ++entry)
+        if (rows[entry] == precomposed && TargetTable[entry] != 0)
+            return CodeToWideText(HighUnit(TargetTable[entry]), LowUnit(TargetTable[entry]));
+    return std::u16string(1, precomposed);
+}
+
+void PlaceVisciiLowCapitals(std::u16string& text) {
+    const auto lowCapital = [](char16_t unit) {
+        return std::find_if(kVisciiLowCapitals.begin(), kVisciiLowCapitals.end(),
+                            [unit](const auto& letter) { return letter.first == unit; });
+    };
+    if (std::none_of(text.begin(), text.end(), [&](char16_t unit) {
+            return unit < u' ' && lowCapital(unit) != kVisciiLowCapitals.end();
+        }))
+        return;
+    std::u16string placed;
+    placed.reserve(text.size() + 8);
+    for (char16_t unit : text) {
+        const auto letter = unit < u' ' ? lowCapital(unit) : kVisciiLowCapitals.end();
+        if (letter == kVisciiLowCapitals.end())
+            placed += unit;
+        else
+            placed += InTargetForm(letter->second);
+    }
+    text = std::move(placed);
+}
+
 // Converts RawText piece by piece into the writer: as UTF-8 when it is valid
 // UTF-8 with some visible text, else as 8-bit text.
 void ConvertRawTextInto(TargetWriter& writer, bool asUtf8) {
@@ -98,6 +143,7 @@ void ConvertRawTextInto(TargetWriter& writer, bool asUtf8) {
         } else {
             converted = ConvertAnsiText(piece, {}, SourceKind);
         }
+        if (SourceKind == kKindViscii) PlaceVisciiLowCapitals(converted);
         // A text that begins with U+FEFF (a UTF-8 signature) brings its own mark.
         if (first && converted.front() != u'\uFEFF') writer.writeMark();
         first = false;

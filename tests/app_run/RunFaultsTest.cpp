@@ -157,6 +157,24 @@ TEST_F(RunFaultsTest, FailedFileStepsOfTheRunAreLoggedAndShown) {
     EXPECT_NE(dialogs.shown()[0].request.text.find(u"c:\\Error"), std::u16string::npos);
 }
 
+TEST_F(RunFaultsTest, ALogThatCannotBeWrittenIsToldOnce) {
+    writeFile("C:\\docs\\a.txt", kTcvn3Text);
+    ASSERT_TRUE(win::CreateDirectory("C:\\docs\\ZT_Log.log"));
+    Select({"c:\\docs\\a.txt"});
+    win::testing::ScriptedDialogs dialogs;
+    dialogs.answer(win::IDOK);
+
+    RunConversion(runHost);
+
+    EXPECT_EQ(readFile("C:\\docs\\a.txt"), kConvertedText);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    const std::u16string& text = dialogs.shown()[0].request.text;
+    const std::u16string line = u"Không ghi được C:\\docs\\ZT_Log.log";
+    const std::size_t first = text.find(line);
+    ASSERT_NE(first, std::u16string::npos);
+    EXPECT_EQ(text.find(line, first + 1), std::u16string::npos) << win::WideToUtf8(text);
+}
+
 TEST_F(RunFaultsTest, OriginalThatCannotComeBackIsShownWhereItLies) {
     writeFile("C:\\docs\\a.txt", kTcvn3Text);
     Select({"c:\\docs\\a.txt"});
@@ -186,6 +204,50 @@ TEST_F(RunFaultsTest, OriginalThatCannotComeBackIsShownWhereItLies) {
     EXPECT_EQ(report.restored, std::vector<std::string>{"c:\\docs\\a.txt"});
     EXPECT_EQ(readFile("C:\\docs\\a.txt"), kTcvn3Text);
     EXPECT_FALSE(win::FileExists("C:\\NON_UNICODE_BACKUP\\ZT_Journal.log"));
+}
+
+// While the run works on one file, someone else saves a file (or makes a folder)
+// where a later file was before its move: that newer entry is kept, neither
+// converted over nor replaced by the original, and the next start leaves it too.
+TEST_F(RunFaultsTest, AFileSavedAgainInItsPlaceDuringTheRunIsKept) {
+    writeFile("C:\\docs\\a.txt", kTcvn3Text);
+    writeFile("C:\\docs\\b.txt", "old " + kTcvn3Text);
+    writeFile("C:\\docs\\c.htm", "<font face=.VnTime>\xB8</font>");
+    writeFile("C:\\docs\\d.txt", kTcvn3Text);
+    Select({"c:\\docs\\a.txt", "c:\\docs\\b.txt", "c:\\docs\\c.htm", "c:\\docs\\d.txt"});
+    EngineTable engines = DefaultEngines();
+    engines[5] = [](const std::string& path) {
+        if (win::ExtractFileName(path) == "a.txt") {
+            EXPECT_TRUE(win::WriteWholeFile("c:\\docs\\b.txt", "saved by an editor"));
+            EXPECT_TRUE(win::WriteWholeFile("c:\\docs\\c.htm", "<p>new page</p>"));
+            EXPECT_TRUE(win::CreateDirectory("c:\\docs\\d.txt"));
+        }
+        return ConvertTextFile(path);
+    };
+    win::testing::ScriptedDialogs dialogs;
+    dialogs.answer(win::IDOK);
+
+    RunConversion(runHost, engines);
+
+    EXPECT_EQ(readFile("C:\\docs\\a.txt"), kConvertedText);
+    EXPECT_EQ(readFile("C:\\docs\\b.txt"), "saved by an editor");
+    EXPECT_EQ(readFile("C:\\docs\\c.htm"), "<p>new page</p>");
+    EXPECT_TRUE(win::DirectoryExists("C:\\docs\\d.txt"));
+    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\b.txt"), "old " + kTcvn3Text);
+    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\c.htm"), "<font face=.VnTime>\xB8</font>");
+    EXPECT_EQ(readFile("C:\\NON_UNICODE_BACKUP\\docs\\d.txt"), kTcvn3Text);
+    EXPECT_EQ(runHost.fileResults, (std::vector<SentMessage>{{0, 0}, {1, 1}, {2, 1}, {3, 1}}));
+    const auto problems = ProblemLines();
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0],
+              "Problem: c:\\docs\\b.txt was not converted: another entry took its place "
+              "during the run; the original lies at c:\\NON_UNICODE_BACKUP\\docs\\b.txt");
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_NE(dialogs.shown()[0].request.text.find(u"c:\\NON_UNICODE_BACKUP\\docs\\b.txt"),
+              std::u16string::npos);
+    EXPECT_FALSE(win::FileExists("C:\\NON_UNICODE_BACKUP\\ZT_Journal.log"));
+    EXPECT_TRUE(RestoreUnfinishedRuns().restored.empty());
+    EXPECT_EQ(readFile("C:\\docs\\b.txt"), "saved by an editor");
 }
 
 // In a child process with a file-size limit no copy of a file above the limit can

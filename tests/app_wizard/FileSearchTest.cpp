@@ -157,6 +157,35 @@ TEST_F(ScanFolderTest, ALinkBackUpTheTreeIsNotFollowedAgain) {
                                         "c:\\docs\\m\\deep\\d.doc", "c:\\docs\\z.doc"}));
 }
 
+// Links may lead into a backup or Error tree, of this drive or another: the
+// originals kept there are never listed, so no run takes them from their place.
+class ScanFolderTwoDrivesTest : public ScanFolderTest {
+  protected:
+    std::string driveLetters() const override { return "CD"; }
+};
+
+TEST_F(ScanFolderTwoDrivesTest, LinksIntoBackupAndErrorTreesAreNotFollowed) {
+    writeFile("C:\\NON_UNICODE_BACKUP\\docs\\old.doc", "old");
+    writeFile("C:\\Error\\NON_UNICODE_BACKUP\\docs\\bad.doc", "bad");
+    writeFile("D:\\NON_UNICODE_BACKUP\\work\\other.doc", "other");
+    namespace fs = std::filesystem;
+    fs::create_directory_symlink(host("C:\\NON_UNICODE_BACKUP"), host("C:\\docs\\backup"));
+    fs::create_directory_symlink(host("C:\\Error\\NON_UNICODE_BACKUP"), host("C:\\docs\\m\\err"));
+    fs::create_directory_symlink(host("D:\\NON_UNICODE_BACKUP\\work"), host("C:\\docs\\d"));
+    const std::vector<std::string> expected = {"c:\\docs\\a.doc", "c:\\docs\\b.doc",
+                                               "c:\\docs\\m\\c.doc", "c:\\docs\\m\\deep\\d.doc",
+                                               "c:\\docs\\z.doc"};
+    std::vector<FoundFile> found;
+    ScanFolder(found, "c:\\docs\\", "*.doc;", true);
+    EXPECT_EQ(Paths(found), expected);
+    // Chosen through a link, such a tree holds nothing to convert either.
+    for (const char* folder : {"c:\\docs\\backup\\", "c:\\docs\\d\\"}) {
+        found.clear();
+        ScanFolder(found, folder, "*.doc;", true);
+        EXPECT_EQ(Paths(found), std::vector<std::string>{}) << folder;
+    }
+}
+
 TEST_F(ScanFolderTest, AMissingFolderFindsNothing) {
     std::vector<FoundFile> found;
     ScanFolder(found, "c:\\nowhere\\", ";", true);

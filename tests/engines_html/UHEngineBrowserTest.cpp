@@ -57,6 +57,18 @@ TEST_F(HtmlBrowserTest, RendersTheConvertedTcvn3Page) {
     EXPECT_NE(dom.find("face=\"Times New Roman\""), std::string::npos) << dom;
 }
 
+// Written by hand: cells, a closing tag with a blank and a body font left open.
+TEST_F(HtmlBrowserTest, RendersTheConvertedHandWrittenTable) {
+    std::string dom = renderConverted("handwritten_cells_tcvn3.htm");
+    ASSERT_NE(dom.find("<body"), std::string::npos) << dom;
+    std::erase(dom, '\n');  // every tag of the converted page stands on a line of its own
+    for (const char* text : {"<td><font face=\"Times New Roman\" size=\"2\">Hà Nội</font></td>",
+                             "<td><font face=\"Times New Roman\">Việt Nam</font></td>",
+                             "<td><font face=\"Times New Roman\">CỘNG HÒA</font></td>",
+                             "<td>Arial text</td>", "<font face=\"Times New Roman\">Tiếng Việt"})
+        EXPECT_NE(dom.find(text), std::string::npos) << text << " in " << dom;
+}
+
 TEST_F(HtmlBrowserTest, RendersTheConvertedUtf8Page) {
     const std::string dom = renderConverted("word2000_utf8.htm");
     ASSERT_NE(dom.find("<body"), std::string::npos) << dom;

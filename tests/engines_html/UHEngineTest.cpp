@@ -269,6 +269,9 @@ TEST_F(HtmlEngineTest, Utf16PagesOfEveryByteOrderAreCopiedByteForByte) {
         {"big-endian with mark", encode(true, "\xFE\xFF")},
         {"big-endian without mark", encode(true, "")},
         {"little-endian without mark", encode(false, "")},
+        // An empty page saved as UTF-16: too short for DetectFileEncoding.
+        {"little-endian mark alone", "\xFF\xFE"},
+        {"big-endian mark alone", "\xFE\xFF"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(ConvertHtmlFile(backupFile("u.htm", c.page))) << c.name;
@@ -387,6 +390,73 @@ const PageCase kPageCases[] = {
      {"<font face=\"Times New Roman\">", "&#193;", "<script>", "var s = \"\xB8\";", "</script>",
       "<style type=text/css>", ".vn { color: red }", "</style>", "<styled>", "&#193;", "</styled>",
       "</font>"}},
+    // A blank may stand before the ">" of a closing tag, and joining a closing
+    // tag broken over lines puts one there: the element still ends at it.
+    {"ClosingTagWithABlankBeforeItsEnd",
+     {},
+     {},
+     "<FONT FACE=.VnTime>\xB8</FONT ><font face=.VnTime>\xB8</font\n><p>",
+     {"<FONT FACE=\"Times New Roman\">", "&#225;", "</FONT >", "<font face=\"Times New Roman\">",
+      "&#225;", "</font >", "<p>"}},
+    // A font element left open in a table cell or a body ends with it, as a
+    // browser ends it; one left open in a paragraph goes on to its "</font>".
+    {"FontLeftOpenEndsWithItsCellOrBody",
+     {},
+     {},
+     "<body><table><tr><td><font face=.VnTime><b>\xB8</td><td>\xB8</td></tr></table>"
+     "<p><font face=.VnTime>\xB8</p><p>\xB8</p></font>"
+     "<font face=.VnTime>\xB8<font face=Arial>\xB8</body>",
+     {"<body>",
+      "<table>",
+      "<tr>",
+      "<td>",
+      "<font face=\"Times New Roman\">",
+      "<b>",
+      "&#225;",
+      "</td>",
+      "<td>",
+      "\xB8",
+      "</td>",
+      "</tr>",
+      "</table>",
+      "<p>",
+      "<font face=\"Times New Roman\">",
+      "&#225;",
+      "</p>",
+      "<p>",
+      "&#225;",
+      "</p>",
+      "</font>",
+      "<font face=\"Times New Roman\">",
+      "&#225;",
+      "<font face=Arial>",
+      "\xB8",
+      "</body>"}},
+    // The start of the next cell or row ends a cell left open, and its fonts;
+    // a table inside the cell keeps its own cells to itself.
+    {"FontInACellLeftOpenEndsAtTheNextCell",
+     {},
+     {},
+     "<table><tr><td><font face=.VnTimeH>\xB8<td>text<tr><td><font face=.VnTime>\xB8"
+     "<table><tr><td>\xB8</table>\xB8<th>\xB8</table>",
+     {"<table>", "<tr>",
+      "<td>",    "<font face=\"Times New Roman\">",
+      "&#193;",  "<td>",
+      "text",    "<tr>",
+      "<td>",    "<font face=\"Times New Roman\">",
+      "&#225;",  "<table>",
+      "<tr>",    "<td>",
+      "&#225;",  "</table>",
+      "&#225;",  "<th>",
+      "\xB8",    "</table>"}},
+    // A font tag in a comment opens no element: the text after the comment is
+    // in no legacy font, whatever ends the body.
+    {"FontLeftOpenInACommentEndsNothing",
+     {},
+     {},
+     "<body><!-- <font face=.VnTime>\nold --><td>\xB8</td>\xB8</body>",
+     {"<body>", "<!-- ", "<font face=\"Times New Roman\">", "old -->", "<td>", "\xB8", "</td>",
+      "\xB8", "</body>"}},
     {"LineBreakInCapitalsIsNoVoidTag",
      {},
      {},

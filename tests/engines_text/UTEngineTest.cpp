@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "../IconvText.h"
 #include "EngineTestState.h"
 #include "engines/UTEngine.h"
 #include "win/Files.h"
@@ -57,7 +58,10 @@ const TextCase kTextCases[] = {
     {"NulPaddedTextIsStillText", kKindTcvn3, true, std::string("Vi\xD6t\0\0\0\0", 8),
      kVietUtf16 + std::string(8, '\0')},
     {"OneByte", kKindTcvn3, true, "\xB8", Bytes({0xFF, 0xFE, 0xE1, 0})},
-    {"TwoBytesAreText", kKindTcvn3, true, "\xFF\xFE", Bytes({0xFF, 0xFE, 0xFF, 0, 0xF5, 0x1E})},
+    {"TwoBytesAreText", kKindTcvn3, true, "\xB8\xD6", Bytes({0xFF, 0xFE, 0xE1, 0, 0xC7, 0x1E})},
+    // The UTF-16LE mark alone, too short for DetectFileEncoding, is an empty
+    // Unicode text as editors save it, not two legacy letters.
+    {"Utf16MarkAloneRefused", kKindTcvn3, true, "\xFF\xFE", std::nullopt},
     {"VniPair", kKindVni, true, "a\xF9", Bytes({0xFF, 0xFE, 0xE1, 0})},
     {"OnlyBlanksUtf8IsBytes", kKindTcvn3, false, " \t", Bytes({0xFF, 0xFE, ' ', 0, '\t', 0})},
     // Valid by the engine's rules (an overlong blank), but nothing is left once
@@ -67,8 +71,8 @@ const TextCase kTextCases[] = {
     // A four-byte sequence is valid UTF-8 and stays one character.
     {"Utf8FourByteSequence", kKindTcvn3, true, "\xEF\xBB\xBFVi\xC3\x96t\xF0\x9F\x98\x80",
      kVietUtf16 + Bytes({0x3D, 0xD8, 0x00, 0xDE})},
-    // An empty file stays empty: the mark alone would be read by a second run as
-    // two 8-bit letters (see TwoBytesAreText) and "converted" into them.
+    // An empty file stays empty: the mark alone would be taken by a second run
+    // for an empty UTF-16 text and refused.
     {"EmptyFileStaysEmpty", kKindTcvn3, true, "", ""},
     // Vietnamese already in Unicode ("Có Việt", "Vie" with combining marks) is no
     // legacy text: refused, whether the file says UTF-8, is only valid UTF-8, or
@@ -112,6 +116,27 @@ TEST_P(TextCaseTest, ConvertsToUtf16) {
 
 INSTANTIATE_TEST_SUITE_P(Bytes, TextCaseTest, ::testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// VISCII gives six capitals (Ẳ Ẵ Ẫ Ỷ Ỹ Ỵ) codes below the blank. Every byte of a
+// VISCII text reads as iconv reads it, in the target's form of the letter.
+TEST_F(EngineTest, VisciiTextReadsAsIconvReadsIt) {
+    useSourceKind(kKindViscii);
+    std::string bytes;
+    for (int code = 1; code < 256; ++code) bytes += static_cast<char>(code);
+
+    ASSERT_TRUE(ConvertTextFile(backupFile("all.txt", bytes)));
+
+    const std::u16string expected = u"\uFEFF" + tavilo_test::IconvToUtf16(bytes, "VISCII");
+    const std::string written = readFile("C:\\all.txt");
+    ASSERT_EQ(written.size(), expected.size() * 2);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(written.data()), expected.size()),
+              expected);
+
+    TargetKind = kKindUnicodeComposite;
+    SelectTargetTable(TargetKind);
+    ASSERT_TRUE(ConvertTextFile(backupFile("k.txt", "K\x19")));
+    EXPECT_EQ(readFile("C:\\k.txt"), Bytes({0xFF, 0xFE, 'K', 0, 'Y', 0, 0x03, 0x03}));
+}
 
 // Long texts are converted in pieces; the result must not depend on where a
 // piece ends, also with pair tables whose letters span two bytes.
