@@ -166,6 +166,10 @@ class WordRunTest : public win::testing::TempDriveTest {
         for (const SentMessage& result : run.fileResults) EXPECT_EQ(result.lParam, 0);
     }
 
+    // Each file's main text, as LibreOffice reads it, begins with words.
+    void ExpectMainTextsBeginWith(const std::vector<std::string>& paths,
+                                  const std::u16string& words);
+
     testing::OfficeProcessTurn turn;
     FakeRunHost run;
 };
@@ -197,6 +201,15 @@ std::u16string MainTextOf(const std::string& hostPath) {
     for (const office::Story& story : document.Loaded().stories)
         if (story.kind == office::StoryKind::MainText) main += TextOf(story);
     return main;
+}
+
+void WordRunTest::ExpectMainTextsBeginWith(const std::vector<std::string>& paths,
+                                           const std::u16string& words) {
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const std::u16string main = MainTextOf(host(path).string());
+        EXPECT_EQ(main.substr(0, words.size()), words) << win::WideToUtf8(main);
+    }
 }
 
 TEST_F(WordRunTest, RealFilesOfFourTablesConvertForBothTargetsAndBothModes) {
@@ -521,11 +534,7 @@ TEST_F(WordRunTest, LegacyBytesReadInTheWesternCodePageConvert) {
     }
     ConvertEach(selected);
 
-    for (const std::string& path : selected) {
-        SCOPED_TRACE(path);
-        const std::u16string main = MainTextOf(host(path).string());
-        EXPECT_EQ(main.substr(0, words.size()), words) << win::WideToUtf8(main);
-    }
+    ExpectMainTextsBeginWith(selected, words);
 }
 
 }  // namespace
@@ -577,11 +586,7 @@ TEST_F(WordRunTest, RichTextWithAVietnameseCharsetConverts) {
 
     ConvertEach(selected);
 
-    for (const std::string& path : selected) {
-        SCOPED_TRACE(path);
-        const std::u16string main = MainTextOf(host(path).string());
-        EXPECT_EQ(main.substr(0, words.size()), words) << win::WideToUtf8(main);
-    }
+    ExpectMainTextsBeginWith(selected, words);
 }
 
 }  // namespace
