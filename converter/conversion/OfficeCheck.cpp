@@ -92,7 +92,7 @@ std::uint8_t SummaryKind(const std::string& appName) {
 bool ReadSummaryInformation(const std::u16string& path, TOfficeHeader& header) {
     try {
         // The file stays locked against writers until the values are read.
-        const ole::StorageFile file(win::WideToUtf8(path));
+        const ole::StorageFile file(win::WideToPath(path));
         const auto set = ole::ReadSummaryInformation(file.storage());
         if (!set) return false;
         header = HeaderFrom(*set);
@@ -106,7 +106,7 @@ bool CheckOfficeFile(const std::string& path) {
     const std::string head = ReadLeadingBytes(path);
     if (head.empty()) return false;
     if (head != kCompoundSignature) return head.starts_with(kRichTextSignature);
-    if (!ReadSummaryInformation(win::Utf8ToWide(path), OfficeHeader)) return false;
+    if (!ReadSummaryInformation(win::PathToWide(path), OfficeHeader)) return false;
     if (OfficeHeader.AppName.empty()) return true;  // accepted whatever its security
     const std::uint8_t kind = SummaryKind(OfficeHeader.AppName);
     if (OfficeHeader.Security != 0) return false;

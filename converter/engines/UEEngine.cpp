@@ -73,7 +73,7 @@ const ole::Variant& ConnectedWorkbook() {
 }
 
 void SaveWorkbookAs(const std::string& path) {
-    ConnectedWorkbook().Call("SaveAs", win::Utf8ToWide(path), kExcel97Workbook, std::u16string(),
+    ConnectedWorkbook().Call("SaveAs", win::PathToWide(path), kExcel97Workbook, std::u16string(),
                              std::u16string(), false, false, kNoAccessChange,
                              ole::Variant::Missing(), false, ole::Variant::Missing(),
                              ole::Variant::Missing());
@@ -174,7 +174,7 @@ bool OpenExcelWorkbook(const ole::Variant& fileName, const ole::Variant& passwor
         if (!StartExcel()) return false;
     }
     try {
-        CurrentPath = win::WideToUtf8(fileName.ToString());
+        CurrentPath = win::WideToPath(fileName.ToString());
     } catch (...) {
         return false;
     }

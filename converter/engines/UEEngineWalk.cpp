@@ -31,7 +31,7 @@ std::int32_t StageProgress(ExcelStage stage, std::int32_t count) {
 }  // namespace
 
 bool ConvertExcelFile(const std::string& path, std::uint8_t fileKind, const std::string& password) {
-    FileConverted = OpenExcelWorkbook(win::Utf8ToWide(path), win::Utf8ToWide(password)) ? 1 : 0;
+    FileConverted = OpenExcelWorkbook(win::PathToWide(path), win::Utf8ToWide(password)) ? 1 : 0;
     if (!FileConverted) return false;
     bool result = false;
     try {

@@ -220,7 +220,7 @@ bool OpenPresentation(const std::string& fileName) {
     if (!win::FileExists(fileName) || !CheckOfficeFile(fileName)) return false;
     try {
         const Variant presentations = As(Application().Get("Presentations"), kCollectionIid);
-        presentations.Call("Open", win::Utf8ToWide(fileName), kMsoTrue, kMsoFalse, kMsoFalse);
+        presentations.Call("Open", win::PathToWide(fileName), kMsoTrue, kMsoFalse, kMsoFalse);
         if (presentations.Get("Count").ToInt32() == 0) return false;
         CurrentPath = fileName;
         PowerPointPresentation->ConnectTo(As(presentations.Item(1), kPresentationIid));
@@ -228,7 +228,7 @@ bool OpenPresentation(const std::string& fileName) {
         if (ConvertOptions[optRepairOnOpen] != 0) {
             const std::string temp = MakeTempFileName(fileName);
             ForceDeleteFile(temp);
-            PowerPointPresentation->DefaultInterface().Call("SaveAs", win::Utf8ToWide(temp),
+            PowerPointPresentation->DefaultInterface().Call("SaveAs", win::PathToWide(temp),
                                                             kSaveAsPresentation, kMsoMixed);
         }
         ++OfficeFileCounter;
@@ -392,7 +392,7 @@ bool SavePresentation(std::uint8_t fileKind) {
         if (fileKind == kFileRichText) format = kSaveAsRtf;
         if (fileKind == kFileHtml) format = kSaveAsHtml;
         ForceDeleteFile(target);
-        PowerPointPresentation->DefaultInterface().Call("SaveAs", win::Utf8ToWide(target), format,
+        PowerPointPresentation->DefaultInterface().Call("SaveAs", win::PathToWide(target), format,
                                                         kMsoMixed);
         return true;
     } catch (...) {

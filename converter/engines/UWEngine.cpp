@@ -133,7 +133,7 @@ bool PrepareWord() {
 bool OpenWordDocument(const ole::Variant& fileName, const ole::Variant& password,
                       bool emptyWritePassword) {
     if (!PrepareWord()) return false;
-    const std::string path = win::WideToUtf8(fileName.ToString());
+    const std::string path = win::WideToPath(fileName.ToString());
     CurrentPath = path;
     TargetPath.clear();
     if (!win::FileExists(path) || !CheckOfficeFile(path)) return false;
@@ -152,7 +152,7 @@ bool OpenWordDocument(const ole::Variant& fileName, const ole::Variant& password
         if (ConvertOptions[optRepairOnOpen] != 0) {
             const std::string temp = MakeTempFileName(path);
             ForceDeleteFile(temp);
-            WordDocument.Call("SaveAs", win::Utf8ToWide(temp));
+            WordDocument.Call("SaveAs", win::PathToWide(temp));
         }
         ++OfficeFileCounter;
     });
@@ -165,7 +165,7 @@ bool SaveWordDocument(std::uint8_t fileKind) {
         TargetPath = target;
         ForceDeleteFile(target);
         WordDocument.Get("Range").Get("Font").Put("Name", UnicodeFont());
-        WordDocument.Call("SaveAs", win::Utf8ToWide(target), FormatOfFileKind(fileKind));
+        WordDocument.Call("SaveAs", win::PathToWide(target), FormatOfFileKind(fileKind));
     });
 }
 
@@ -176,7 +176,7 @@ bool ConvertWordFile(const std::string& path, std::uint8_t fileKind, const std::
     } endWord;
     if (!StartWord()) return false;
     FileConverted =
-        OpenWordDocument(win::Utf8ToWide(path), win::Utf8ToWide(password), false) ? 1 : 0;
+        OpenWordDocument(win::PathToWide(path), win::Utf8ToWide(password), false) ? 1 : 0;
     if (!FileConverted) return false;
 
     const auto stage = [](auto&& step) {

@@ -48,6 +48,14 @@ std::string WideToUtf8(std::u16string_view text) {
     return utf8::Encode(text, utf8::kDisplayUtf8);
 }
 
+std::u16string PathToWide(std::string_view path) {
+    return utf8::Decode(path, utf8::kFileNameUtf8);
+}
+
+std::string WideToPath(std::u16string_view path) {
+    return utf8::Encode(path, utf8::kFileNameUtf8);
+}
+
 std::string LowerCase(std::string_view text) {
     return MapEach<std::string>(text, [](char c) { return AsciiLower(c); });
 }

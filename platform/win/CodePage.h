@@ -18,6 +18,11 @@ std::string WideToAnsi(std::u16string_view text);
 std::u16string Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::u16string_view text);
 
+// UTF-8 for paths handed through UTF-16 (utf8::kFileNameUtf8): every path comes
+// back byte for byte, also one whose host name is no UTF-8.
+std::u16string PathToWide(std::string_view path);
+std::string WideToPath(std::u16string_view path);
+
 std::string LowerCase(std::string_view text);  // A-Z -> a-z only
 std::string UpperCase(std::string_view text);  // a-z -> A-Z only
 std::u16string LowerCase(std::u16string_view text);

@@ -54,9 +54,13 @@ std::string Encode(std::u16string_view text, Policy policy) {
         if (IsHighSurrogate(value) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             value = 0x10000 + ((value - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
-        } else if ((IsHighSurrogate(value) || IsLowSurrogate(value)) &&
-                   policy.loneSurrogates == LoneSurrogates::Replace) {
-            value = kReplacementCharacter;
+        } else if (IsHighSurrogate(value) || IsLowSurrogate(value)) {
+            if (policy.loneSurrogates == LoneSurrogates::Unescape && value >= 0xDC80 &&
+                value <= 0xDCFF) {
+                out += static_cast<char>(value - 0xDC00);  // the byte it carries
+                continue;
+            }
+            if (policy.loneSurrogates != LoneSurrogates::Keep) value = kReplacementCharacter;
         }
         Append(out, value);
     }

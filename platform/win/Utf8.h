@@ -17,6 +17,11 @@
 //                   value above U+10FFFF refuses the whole text. Writing keeps
 //                   a lone surrogate as its three-byte form, so text read this
 //                   way is written back byte for byte.
+//   kFileNameUtf8   the Unicode rules; a byte no sequence accepts is carried as
+//                   the lone surrogate U+DC00 plus the byte, and written back as
+//                   that byte. For host file names, which are bytes: a name that
+//                   is no UTF-8 (8-bit names as old archives leave them) still
+//                   names its file after a trip through UTF-16.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +37,12 @@ enum class Sequences : std::uint8_t {
 enum class OnBadSequence : std::uint8_t {
     Fail,     // the whole text is refused
     Replace,  // U+FFFD for the bad lead byte, then on with the next byte
+    Escape,   // U+DC00 plus the bad lead byte, then on with the next byte
 };
 enum class LoneSurrogates : std::uint8_t {
-    Replace,  // written as U+FFFD
-    Keep,     // written as their own three-byte form
+    Replace,   // written as U+FFFD
+    Keep,      // written as their own three-byte form
+    Unescape,  // U+DC80..U+DCFF written as the byte they carry, any other as U+FFFD
 };
 
 struct Policy {
@@ -50,6 +57,8 @@ inline constexpr Policy kDisplayUtf8{Sequences::Strict, OnBadSequence::Replace,
                                      LoneSurrogates::Replace};
 inline constexpr Policy kDocumentUtf8{Sequences::Lenient, OnBadSequence::Fail,
                                       LoneSurrogates::Keep};
+inline constexpr Policy kFileNameUtf8{Sequences::Strict, OnBadSequence::Escape,
+                                      LoneSurrogates::Unescape};
 
 inline constexpr char16_t kReplacementCharacter = 0xFFFD;
 
@@ -135,7 +144,9 @@ bool ForEachUnit(std::string_view bytes, Policy policy, Emit&& emit) {
             strict ? detail::StrictSequence(bytes, i) : detail::LenientSequence(bytes, i);
         if (s.length == 0) {
             if (policy.onBadSequence == OnBadSequence::Fail) return false;
-            emit(kReplacementCharacter);
+            emit(policy.onBadSequence == OnBadSequence::Escape
+                     ? static_cast<char16_t>(0xDC00 + lead)
+                     : kReplacementCharacter);
             ++i;
             continue;
         }

@@ -543,6 +543,24 @@ TEST_F(WordRunTest, LegacyBytesReadInTheWesternCodePageConvert) {
 namespace tavilo {
 namespace {
 
+// Files whose host names are no UTF-8 ("Báo cáo" in TCVN3, as old archives leave names)
+// reach the stand-in Word and the office under their own names: a Rich Text file and
+// the Word file the office makes of it convert.
+TEST_F(WordRunTest, FilesWithEightBitNamesConvert) {
+    const std::u16string words = u"Vi\u1EC7t Nam ";
+    const std::string bytes = tavilo_test::IconvFromUtf16(words, "TCVN5712-1");
+    const std::string rtf = "C:\\docs\\B\xB8o c\xB8o.rtf", doc = "C:\\docs\\B\xB8o c\xB8o.doc";
+    writeFile(rtf, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 .VnTime;}}\\f0\\fs24 " +
+                       RtfEscaped(bytes) + "\\par}");
+    office::DocumentService::Instance()
+        .Load(host(rtf).string(), office::Family::Text)
+        .Save({}, host(doc).string(), office::FileFormat::Word97);
+
+    ConvertEach({rtf, doc});
+
+    ExpectMainTextsBeginWith({rtf, doc}, words);
+}
+
 // Rich Text as older word processors wrote it, with the legacy font declared in the
 // Vietnamese character set (\fcharset163), or declared in none in a file of the
 // Vietnamese code page (\ansicpg1258): the office reads fourteen of the font's bytes as

@@ -219,6 +219,20 @@ TEST_F(RealWorkbookRunTest, CellsAreConvertedInTheUnicodeFontAndTheOriginalIsBac
         std::string::npos);
 }
 
+// A workbook whose host name is no UTF-8 ("Báo cáo.xls" in TCVN3, as old archives
+// leave names) reaches the stand-in Excel and the office under its own name.
+TEST_F(RealWorkbookRunTest, AWorkbookWithAnEightBitNameConverts) {
+    const std::string path = "C:\\docs\\B\xB8o c\xB8o.xls";
+    MakeWorkbook(path, servicetest::FlatSpreadsheet(Tables(), kStyles));
+    testing::SelectFiles(runHost, {path});
+
+    RunConversion(runHost);
+
+    EXPECT_EQ(runHost.fileResults, (std::vector<SentMessage>{{0, 0}}));
+    EXPECT_EQ(TextIn(CellOf(ReadBack(path), 1, 2, 1), u"Times New Roman"),
+              ByIconv(kLongTcvn3, "TCVN5712-1"));
+}
+
 TEST_F(RealWorkbookRunTest, ShapesWordArtHeadersAndFootersAreConvertedInTheUnicodeFont) {
     MakeWorkbook("C:\\docs\\draw.xls",
                  servicetest::FlatSpreadsheet(DrawingTables(), kStyles, DrawingMaster()));

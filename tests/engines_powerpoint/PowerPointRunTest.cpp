@@ -12,6 +12,7 @@
 #include "office/powerpoint/PowerPointServer.h"
 #include "ole/automation/Automation.h"
 #include "win/CodePage.h"
+#include "win/Files.h"
 #include "win/Paths.h"
 #include "win/testing/TempDrive.h"
 
@@ -118,6 +119,20 @@ TEST_F(PowerPointRunTest, ConvertsEveryShapeButTables) {
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->kind, office::StoryKind::Cell);
     EXPECT_EQ(RunsOf(cell), (Runs{{u"ViÖt", u".VnTime"}}));
+}
+
+// A presentation whose host name is no UTF-8 ("Bài giảng.ppt" in TCVN3, as old
+// archives leave names) reaches the stand-in PowerPoint and the office under its name.
+TEST_F(PowerPointRunTest, APresentationWithAnEightBitNameConverts) {
+    const std::string deck = "C:\\docs\\B\xB5i gi\xB6ng.ppt";
+    ASSERT_TRUE(win::CopyFile(kDeck, deck, true));
+    testing::SelectFiles(host_, {deck});
+
+    RunConversion(host_);
+
+    EXPECT_EQ(host_.fileResults, (std::vector<testing::SentMessage>{{0, 0}}));
+    EXPECT_EQ(RunsOf(ppttest::StoryWithText(ReadBack(host(deck).string()), u"nhóm")),
+              (Runs{{u"nhóm", u"Times New Roman"}}));
 }
 
 TEST_F(PowerPointRunTest, AFaultAtAnyStageLeavesTheOriginal) {

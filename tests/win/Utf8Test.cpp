@@ -1,8 +1,9 @@
-// The UTF-8 module under its three policies, from one table of byte strings.
+// The UTF-8 module under its four policies, from one table of byte strings.
 // glibc iconv is the oracle for the Unicode rules: the strict policy must
-// accept exactly what iconv accepts and give the same units; the display
-// policy gives the same text where iconv accepts it; the document policy
-// (the converter's reading of legacy files) says for itself where it differs.
+// accept exactly what iconv accepts and give the same units; the display and
+// file-name policies give the same text where iconv accepts it, and a file name
+// always comes back byte for byte; the document policy (the converter's reading
+// of legacy files) says for itself where it differs.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -81,6 +82,12 @@ TEST_P(Utf8Table, EachPolicyReadsAsTheRowSays) {
     EXPECT_EQ(Decode(row.bytes, kDisplayUtf8), oracle ? *oracle : row.display);
     EXPECT_EQ(win::Utf8ToWide(row.bytes), oracle ? *oracle : row.display);
 
+    const std::u16string name = win::PathToWide(row.bytes);
+    if (oracle) {
+        EXPECT_EQ(name, *oracle);
+    }
+    EXPECT_EQ(win::WideToPath(name), row.bytes);
+
     const std::optional<std::u16string> document = row.documentDiffers ? row.document : oracle;
     std::u16string read;
     EXPECT_EQ(Decode(row.bytes, read, kDocumentUtf8), document.has_value());
@@ -99,7 +106,7 @@ TEST(Utf8, WritingGivesBackWhatIconvWrites) {
         const std::optional<std::string> written = EncodeWith("UTF-8", *oracle);
         ASSERT_TRUE(written) << row.name;
         EXPECT_EQ(*written, row.bytes) << row.name;
-        for (const Policy policy : {kStrictUtf8, kDisplayUtf8, kDocumentUtf8})
+        for (const Policy policy : {kStrictUtf8, kDisplayUtf8, kDocumentUtf8, kFileNameUtf8})
             EXPECT_EQ(Encode(*oracle, policy), row.bytes) << row.name;
     }
 }
@@ -113,6 +120,20 @@ TEST(Utf8, LoneSurrogatesAreReplacedOrKeptByPolicy) {
     EXPECT_EQ(win::WideToUtf8(lone), "\xEF\xBF\xBDx");
     EXPECT_EQ(Encode(lone, kDocumentUtf8), "\xED\xA0\x80x");
     EXPECT_EQ(Decode(Encode(lone, kDocumentUtf8), kDocumentUtf8), lone);
+    // A file name carries only bytes 0x80..0xFF that are no UTF-8 as U+DC80..U+DCFF.
+    EXPECT_EQ(Encode(lone, kFileNameUtf8), "\xEF\xBF\xBDx");
+    EXPECT_EQ(win::WideToPath(u"B\xDCB5o\xDC41"), "B\xB5o\xEF\xBF\xBD");
+}
+
+// A TCVN3 name from an old archive ("Báo cáo.doc") is no UTF-8: it reaches
+// UTF-16 and comes back as the same bytes, its bad bytes as U+DC00 plus the byte.
+TEST(Utf8, AnEightBitFileNameComesBackByteForByte) {
+    const std::string name = "C:\\Docs\\B\xB8o c\xB8o.doc";
+    ASSERT_FALSE(IsValid(name, kStrictUtf8));
+    const std::u16string wide = win::PathToWide(name);
+    EXPECT_EQ(wide, u"C:\\Docs\\B\xDCB8o c\xDCB8o.doc");
+    EXPECT_EQ(win::WideToPath(wide), name);
+    EXPECT_EQ(win::WideToUtf8(wide), "C:\\Docs\\B\xEF\xBF\xBDo c\xEF\xBF\xBDo.doc");
 }
 
 }  // namespace

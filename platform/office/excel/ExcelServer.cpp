@@ -120,7 +120,7 @@ void WorkbookObject::SaveAs(const Call& call) {
     const bool own = SameWideText(path, workbook->FullName());
     if (readOnly_ && own) RaiseExcel(u"The workbook is read-only: save it under another name.");
     // Excel would ask whether to replace the file; with alerts off it replaces it.
-    if (!own && State()->displayAlerts && win::FileExists(win::WideToUtf8(path)))
+    if (!own && State()->displayAlerts && win::FileExists(win::WideToPath(path)))
         RaiseExcel(u"Saving over an existing file would ask whether to replace it.");
     SaveWorkbook(*workbook, path);
     readOnly_ = false;

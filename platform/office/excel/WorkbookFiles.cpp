@@ -11,7 +11,7 @@
 namespace office::excel {
 
 OpenedWorkbook OpenWorkbookFile(const std::u16string& widePath) {
-    const std::string path = win::WideToUtf8(widePath);
+    const std::string path = win::WideToPath(widePath);
     auto file = std::make_shared<HeldDocument>(
         HeldDocument{DocumentService::Instance().Load(HostPathOf(path), Family::Spreadsheet),
                      path,
@@ -21,7 +21,7 @@ OpenedWorkbook OpenWorkbookFile(const std::u16string& widePath) {
     file->hold = win::DenyWriteLock(path);
     OpenedWorkbook opened{file->office.Loaded(), {}};
     opened.save = [file](const Document& edited, const std::u16string& to) {
-        file->SaveAs(win::WideToUtf8(to), "Excel", [&](const std::string& target) {
+        file->SaveAs(win::WideToPath(to), "Excel", [&](const std::string& target) {
             file->office.Save(Diff(file->office.Loaded(), edited), target, FileFormat::Excel97);
         });
         return [file] { return file->office.Loaded(); };

@@ -533,7 +533,7 @@ const ole::MemberTable& ApplicationObject::Members() const {
 }
 
 std::string HostPathOf(const std::u16string& path) {
-    const auto host = win::ToHostPath(win::WideToUtf8(path));
+    const auto host = win::ToHostPath(win::WideToPath(path));
     if (!host)
         throw std::runtime_error("PowerPoint cannot find the folder of " + win::WideToUtf8(path) +
                                  ".");

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -25,7 +26,9 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -35,6 +38,7 @@
 #include "office/service/DropDownFieldFonts.h"
 #include "office/service/OfficeProcess.h"
 #include "office/service/SummaryWriteBack.h"
+#include "win/Utf8.h"
 
 namespace office {
 
@@ -66,10 +70,28 @@ std::string OUToUtf8(const OUString& s) {
     return rtl::OUStringToOString(s, RTL_TEXTENCODING_UTF8).getStr();
 }
 
+// A file URL names bytes: a host name that is no UTF-8 (8-bit names as old archives
+// leave them) is written byte for byte, each byte beyond ASCII as %XX.
+OUString RawFileUrl(const std::string& absolutePath) {
+    std::string url = "file://";
+    for (const char c : absolutePath) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/-._~", c)) {
+            url += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            url += escaped;
+        }
+    }
+    return OUString::createFromAscii(url.c_str());
+}
+
 OUString FileUrl(const std::string& hostPath) {
+    const std::string absolute = fs::absolute(hostPath).string();
+    if (!win::utf8::IsValid(absolute, win::utf8::kStrictUtf8)) return RawFileUrl(absolute);
     OUString url;
-    if (osl::FileBase::getFileURLFromSystemPath(Utf8ToOU(fs::absolute(hostPath).string()), url) !=
-        osl::FileBase::E_None)
+    if (osl::FileBase::getFileURLFromSystemPath(Utf8ToOU(absolute), url) != osl::FileBase::E_None)
         throw DocumentServiceError("not a usable path: " + hostPath);
     return url;
 }

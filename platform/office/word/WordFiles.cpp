@@ -57,7 +57,7 @@ struct OfficeFile : HeldDocument {
 }  // namespace
 
 OpenedDocument OpenWordFile(const std::u16string& widePath) {
-    const std::string path = win::WideToUtf8(widePath);
+    const std::string path = win::WideToPath(widePath);
     const std::string host = HostPathOf(path);
     std::shared_ptr<OfficeFile> file;
     try {
@@ -71,14 +71,14 @@ OpenedDocument OpenWordFile(const std::u16string& widePath) {
     OpenedDocument opened;
     opened.model = file->office.Loaded();
     opened.save = [file](const Document& edited, const std::u16string& to, int wordFormat) {
-        file->Save(edited, win::WideToUtf8(to), wordFormat);
+        file->Save(edited, win::WideToPath(to), wordFormat);
     };
     opened.saved = [file] { return file->office.Loaded(); };
     return opened;
 }
 
 void ShowOnDesktop(const std::u16string& widePath) {
-    const auto host = win::ToHostPath(win::WideToUtf8(widePath));
+    const auto host = win::ToHostPath(win::WideToPath(widePath));
     if (!host) return;
     // The shell starts the viewer in the background and ends at once, so the viewer
     // outlives nothing of ours and leaves no child to wait for. The path is an argument
