@@ -78,11 +78,8 @@ bool HoldsUserEntries(const std::string& folder, const std::string& file) {
 // False when the user's registry cannot be read at all (a damaged hive); a missing
 // key is readable and names no folder.
 bool ShellFoldersReadable() {
-    win::HKEY key = 0;
-    const long result =
-        win::RegOpenKeyEx(win::HKEY_CURRENT_USER, std::string(kShellFoldersKey) + "\\Shell Folders",
-                          win::KEY_READ, key);
-    if (result == win::ERROR_SUCCESS) win::RegCloseKey(key);
+    const long result = win::RegKeyStatus(win::HKEY_CURRENT_USER,
+                                          std::string(kShellFoldersKey) + "\\Shell Folders");
     return result == win::ERROR_SUCCESS || result == win::ERROR_FILE_NOT_FOUND;
 }
 

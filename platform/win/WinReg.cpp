@@ -184,6 +184,13 @@ LSTATUS DeleteSubkey(HKEY key, std::string_view subKey,
 
 }  // namespace
 
+LSTATUS RegKeyStatus(HKEY key, std::string_view subKey) {
+    HKEY opened = 0;
+    const LSTATUS status = RegOpenKeyEx(key, subKey, KEY_READ, opened);
+    if (status == ERROR_SUCCESS) RegCloseKey(opened);
+    return status;
+}
+
 LSTATUS RegOpenKeyEx(HKEY key, std::string_view subKey, REGSAM access, HKEY& result) {
     result = 0;
     LSTATUS error = ERROR_SUCCESS;

@@ -91,6 +91,10 @@ LSTATUS RegOpenKeyEx(HKEY key, std::string_view subKey, REGSAM access, HKEY& res
 LSTATUS RegCreateKeyEx(HKEY key, std::string_view subKey, REGSAM access, HKEY& result,
                        DWORD* disposition = nullptr);
 LSTATUS RegCloseKey(HKEY key);
+// Whether the key can be opened for reading: ERROR_SUCCESS when it is there,
+// ERROR_FILE_NOT_FOUND when it is not, another error when its hive cannot be read
+// (a damaged hive hides whether the key is there).
+LSTATUS RegKeyStatus(HKEY key, std::string_view subKey);
 
 // The value's type and data (either may be null). String types come back as
 // 8-bit text with their terminating NUL, as stored; other types as the raw bytes.

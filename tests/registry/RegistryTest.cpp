@@ -274,6 +274,11 @@ TEST_F(RegistryTest, ADamagedHiveIsReportedAndLeftAsItIs) {
 
     HKEY key = 0;
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", KEY_READ, key), LSTATUS{ERROR_BADDB});
+    // Nothing can be told of its keys, not even that one is missing.
+    EXPECT_EQ(RegKeyStatus(HKEY_CURRENT_USER, "No such key"), LSTATUS{ERROR_BADDB});
+    EXPECT_EQ(RegKeyStatus(HKEY_LOCAL_MACHINE, "SOFTWARE"), LSTATUS{ERROR_SUCCESS});
+    EXPECT_EQ(RegKeyStatus(HKEY_LOCAL_MACHINE, "SOFTWARE\\No such key"),
+              LSTATUS{ERROR_FILE_NOT_FOUND});
     EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "New", KEY_ALL_ACCESS, key), LSTATUS{ERROR_BADDB});
     TRegistry reg;
     EXPECT_FALSE(reg.OpenKey("Software", true));

@@ -79,9 +79,7 @@ std::vector<std::pair<std::u16string, std::vector<std::u16string>>> StoredBars(O
 // A profile whose registry cannot be read at all (a damaged hive) is not one that
 // names nothing: what would be found there is unknown, so it is said.
 void RequireReadable(const std::string& key, std::string_view what) {
-    win::HKEY handle = 0;
-    const long result = win::RegOpenKeyEx(win::HKEY_CURRENT_USER, key, win::KEY_READ, handle);
-    if (result == win::ERROR_SUCCESS) win::RegCloseKey(handle);
+    const long result = win::RegKeyStatus(win::HKEY_CURRENT_USER, key);
     if (result != win::ERROR_SUCCESS && result != win::ERROR_FILE_NOT_FOUND)
         throw std::runtime_error(std::string(what) + " cannot be read from the registry.");
 }
