@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -76,7 +75,11 @@ OUString RawFileUrl(const std::string& absolutePath) {
     std::string url = "file://";
     for (const char c : absolutePath) {
         const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || std::strchr("/-._~", c)) {
+        // ASCII letters and digits by their values: the program's locale may count
+        // bytes beyond ASCII as letters.
+        const bool unreserved = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+                                (byte >= 'a' && byte <= 'z') || std::strchr("/-._~", c);
+        if (unreserved) {
             url += c;
         } else {
             char escaped[4];
