@@ -166,6 +166,13 @@ class WordRunTest : public win::testing::TempDriveTest {
         for (const SentMessage& result : run.fileResults) EXPECT_EQ(result.lParam, 0);
     }
 
+    // The Word file the office makes of a Rich Text file.
+    void SaveAsWordFile(const std::string& rtfPath, const std::string& docPath) {
+        office::DocumentService::Instance()
+            .Load(host(rtfPath).string(), office::Family::Text)
+            .Save({}, host(docPath).string(), office::FileFormat::Word97);
+    }
+
     // Each file's main text, as LibreOffice reads it, begins with words.
     void ExpectMainTextsBeginWith(const std::vector<std::string>& paths,
                                   const std::u16string& words);
@@ -525,10 +532,7 @@ TEST_F(WordRunTest, LegacyBytesReadInTheWesternCodePageConvert) {
             RtfEscaped(bytes, repeat) + "\\par}";
         const std::string rtfPath = std::string("C:\\docs\\") + name + ".rtf";
         writeFile(rtfPath, rtf);
-        office::DocumentService::Instance()
-            .Load(host(rtfPath).string(), office::Family::Text)
-            .Save({}, host(std::string("C:\\docs\\") + name + ".doc").string(),
-                  office::FileFormat::Word97);
+        SaveAsWordFile(rtfPath, std::string("C:\\docs\\") + name + ".doc");
         selected.push_back(rtfPath);
         selected.push_back(std::string("C:\\docs\\") + name + ".doc");
     }
@@ -552,9 +556,7 @@ TEST_F(WordRunTest, FilesWithEightBitNamesConvert) {
     const std::string rtf = "C:\\docs\\B\xB8o c\xB8o.rtf", doc = "C:\\docs\\B\xB8o c\xB8o.doc";
     writeFile(rtf, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 .VnTime;}}\\f0\\fs24 " +
                        RtfEscaped(bytes) + "\\par}");
-    office::DocumentService::Instance()
-        .Load(host(rtf).string(), office::Family::Text)
-        .Save({}, host(doc).string(), office::FileFormat::Word97);
+    SaveAsWordFile(rtf, doc);
 
     ConvertEach({rtf, doc});
 
@@ -629,9 +631,7 @@ TEST_F(WordRunTest, BlankLinesEndInTheUnicodeFont) {
             "\\par}";
         const std::string name = std::string("C:\\docs\\") + mode;
         writeFile(name + ".rtf", rtf);
-        office::DocumentService::Instance()
-            .Load(host(name + ".rtf").string(), office::Family::Text)
-            .Save({}, host(name + ".doc").string(), office::FileFormat::Word97);
+        SaveAsWordFile(name + ".rtf", name + ".doc");
         selected.push_back(name + ".rtf");
         selected.push_back(name + ".doc");
     }
