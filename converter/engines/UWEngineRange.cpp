@@ -272,18 +272,22 @@ void ConvertWordRange(const ole::Variant& range, bool quiet) {
     if (!quiet) SendProgress(3);
     LoadedSourceKind = kKindNone;
     if (!RangeHasLegacyFonts(range)) return;
-    const bool converted = Guarded([&] {
-        if (UseCharacterMode(range))
-            ConvertRangeByCharacters(range);
-        else
-            ConvertRangeByFindReplace(range);
-    });
-    const bool refonted = Guarded([&] { range.Get("Font").Put("Name", UnicodeFont()); });
-    if (!converted || !refonted) FileConverted = 0;
+    // A failure of the character mode ends that mode only: the range is re-fonted all
+    // the same. Any other failure ends the range where it happened, so text that was
+    // not converted keeps its legacy font.
+    bool refonted = false;
     Guarded([&] {
+        if (UseCharacterMode(range)) {
+            if (!Guarded([&] { ConvertRangeByCharacters(range); })) FileConverted = 0;
+        } else {
+            ConvertRangeByFindReplace(range);
+        }
+        range.Get("Font").Put("Name", UnicodeFont());
+        refonted = true;
         const ole::Variant inlineShapes = range.Get("InlineShapes");
         if (inlineShapes.Get("Count").ToInt32() > 0) ConvertInlineWordArt(inlineShapes);
     });
+    if (!refonted) FileConverted = 0;
 }
 
 }  // namespace tavilo

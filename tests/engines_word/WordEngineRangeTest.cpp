@@ -232,6 +232,55 @@ TEST_F(WordRangeTest, AFailureInsideEitherModeFailsTheFile) {
     }
 }
 
+// After the walk, the mode, the re-font and the inline WordArt go in that order, and a
+// failure that is not the mode's own ends the range there: text left unconverted keeps
+// its legacy font, and a range that was not re-fonted has its inline WordArt left alone.
+TEST_F(WordRangeTest, AFailureBeforeTheRefontEndsTheRange) {
+    struct Case {
+        const char* name;
+        ole::FaultRule rule;
+        std::u16string text;  // the main text afterwards
+        std::u16string font;
+    };
+    const Case cases[] = {
+        // The second count of the range's characters is the choice of the mode.
+        {"mode choice",
+         {.className = "Characters", .member = "Count", .nth = 2},
+         u"Vi\u00D6t",
+         u".VnTime"},
+        {"re-font",
+         {.className = "Font", .member = "Name", .kind = ole::InvokeKind::Put},
+         u"Vi\u1EC7t",
+         u".VnTime"},
+        // The mode's own failure still lets the range be re-fonted and its WordArt go.
+        {"character mode",
+         {.className = "Range", .member = "Text", .kind = ole::InvokeKind::Put},
+         u"Vi\u00D6t",
+         kUnicodeFont},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office::Document document = TextDocument({Text(u"Vi\u00D6t", u".VnTime"), Para()});
+        office::Story art =
+            StoryOf(office::StoryKind::WordArt, "art", {Text(u"Ch\u00F7", u".VnTime"), Para()});
+        art.shapeType = 15;
+        art.inlineShape = true;
+        art.anchor = "main";
+        document.stories.push_back(art);
+        OpenInWord("a.doc", document);
+        ole::Faults().Add(c.rule);
+        tavilo::ConvertWordRange(tavilo::WordDocument.Get("Range"), true);
+        ole::Faults().Clear();
+        EXPECT_FALSE(tavilo::FileConverted);
+        EXPECT_EQ(TextOf(Main()), c.text);
+        EXPECT_EQ(FontsOf(Main()), std::set<std::u16string>{c.font});
+        const bool artConverted = c.font == kUnicodeFont;
+        EXPECT_EQ(TextOf(SavedStory("out.doc", "art")), artConverted ? u"Ch\u1EEF" : u"Ch\u00F7");
+        tavilo::KillProcessByName(tavilo::kWordExeName);
+        saved_.clear();
+    }
+}
+
 TEST_F(WordRangeTest, AFontWalkThatCannotMoveStepsOnByItself) {
     OpenInWord("a.doc", TextDocument({Text(u"\u00D4", u"VNI-Times"), Text(u"ab", u"Arial"),
                                       Text(u"Vi\u00D6t", u".VnTime"), Para()}));
