@@ -1,15 +1,17 @@
 #include "conversion/OfficeCheck.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <exception>
-#include <fstream>
 #include <string_view>
 
 #include "conversion/VarConst.h"
 #include "ole/storage/PropertySet.h"
 #include "ole/storage/StorageFile.h"
 #include "win/CodePage.h"
-#include "win/Paths.h"
+#include "win/Files.h"
 
 namespace tavilo {
 
@@ -24,13 +26,20 @@ constexpr std::string_view kRichTextSignature{"{\\rt"};
 constexpr std::array<std::string_view, 3> kApplicationNames{"Word", "Excel", "PowerPoint"};
 constexpr std::uint8_t kNoKind = 6;
 
-// The first 8 bytes of the file; empty when it cannot be opened or is too short.
+// The first 8 bytes of the file; empty when it cannot be opened (missing, or
+// locked by another program) or is too short.
 std::string ReadLeadingBytes(const std::string& path) {
-    const auto host = win::ToHostPath(path);
-    if (!host) return {};
-    std::ifstream in(*host, std::ios::binary);
+    const win::DenyWriteLock file(path);  // opened for reading; others may read too
+    if (!file.held()) return {};
     std::string head(kShortestCheckedFile, '\0');
-    if (!in.read(head.data(), std::streamsize(head.size()))) return {};
+    std::size_t filled = 0;
+    while (filled < head.size()) {
+        const ssize_t got = ::pread(file.fd(), head.data() + filled, head.size() - filled,
+                                    static_cast<off_t>(filled));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return {};
+        filled += static_cast<std::size_t>(got);
+    }
     return head.substr(0, 8);
 }
 

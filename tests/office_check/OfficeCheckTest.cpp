@@ -7,6 +7,7 @@
 #include "conversion/VarConst.h"
 #include "ole/storage/CompoundFileWriter.h"
 #include "ole/storage/PropertySet.h"
+#include "win/Files.h"
 #include "win/testing/TempDrive.h"
 
 namespace tavilo {
@@ -92,6 +93,28 @@ TEST_F(OfficeFileTest, MissingFileIsRefused) {
     FileKind = kFileWord;
     EXPECT_FALSE(CheckOfficeFile("C:\\docs\\missing.doc"));
     EXPECT_FALSE(CheckOfficeFile("C:\\"));
+}
+
+// A file another program holds locked cannot be opened, so it is refused like a
+// missing one; once the lock is gone the same file is accepted.
+TEST_F(OfficeFileTest, LockedFileIsRefused) {
+    FileKind = kFileWord;
+    const struct {
+        const char* path;
+        std::string content;
+    } files[] = {
+        {"C:\\locked.rtf", kRichText},
+        {"C:\\locked.doc", Application("Microsoft Word")},
+    };
+    for (const auto& file : files) {
+        writeFile(file.path, file.content);
+        {
+            const win::DenyAllLock locked(file.path);
+            ASSERT_TRUE(locked.held());
+            EXPECT_FALSE(CheckOfficeFile(file.path)) << file.path;
+        }
+        EXPECT_TRUE(CheckOfficeFile(file.path)) << file.path;
+    }
 }
 
 TEST_F(OfficeFileTest, CheckKeepsTheValuesOfTheLastFileRead) {
