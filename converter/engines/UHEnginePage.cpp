@@ -243,9 +243,11 @@ bool ReadHtmlFile(const std::string& path) {
     try {
         if (!win::FileExists(path)) return false;
         HtmlEncoding = DetectFileEncoding(path);
-        CurrentPath = path;
+        // CurrentPath names the page being converted only once it is read: a page
+        // that cannot be read leaves it as it was.
         if (HtmlEncoding == HtmlUtf16) {
             SendHtmlProgress(2);
+            CurrentPath = path;
             return true;
         }
         auto bytes = win::ReadWholeFile(path);
@@ -255,6 +257,7 @@ bool ReadHtmlFile(const std::string& path) {
         if (IsOtherUtf16(*bytes)) {
             HtmlEncoding = HtmlUtf16;
             SendHtmlProgress(2);
+            CurrentPath = path;
             return true;
         }
         // A page saved as UTF-8 without a signature is still UTF-8.
@@ -262,6 +265,7 @@ bool ReadHtmlFile(const std::string& path) {
         HtmlLines.Adopt(std::move(*bytes));
         SendHtmlProgress(2);
         SplitTagLines();
+        CurrentPath = path;
         return true;
     } catch (...) {
         return false;

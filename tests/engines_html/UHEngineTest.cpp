@@ -509,6 +509,19 @@ TEST_F(HtmlEngineTest, MissingPageWritesNothing) {
     EXPECT_FALSE(win::FileExists("C:\\none.htm"));
 }
 
+// A page another program holds locked cannot be read: it fails, nothing is
+// written, and CurrentPath still names the page before it.
+TEST_F(HtmlEngineTest, LockedPageFailsAndIsNotTheCurrentPage) {
+    const std::string path = backupFile("p.htm", "<font face=\".VnTime\">\xB8</font>");
+    CurrentPath = std::string(testing::kBackupRoot) + "before.htm";
+    const win::DenyAllLock lock(path);
+    ASSERT_TRUE(lock.held());
+    EXPECT_FALSE(ConvertHtmlFile(path));
+    EXPECT_EQ(FileConverted, 0);
+    EXPECT_EQ(CurrentPath, std::string(testing::kBackupRoot) + "before.htm");
+    EXPECT_FALSE(win::FileExists("C:\\p.htm"));
+}
+
 // An error once the page is read leaves nothing behind and fails the page.
 TEST_F(HtmlEngineTest, ErrorBetweenReadingAndSavingWritesNothing) {
     ProgressWindow = win::RegisterWindow([](unsigned, win::WPARAM, win::LPARAM stage) {
