@@ -473,6 +473,14 @@ const PageCase kPageCases[] = {
      {},
      "<p>Hi<script\ntype=\"x\">var a;</script>",
      {"<p>", "Hi", "<script", "type=\"x\">var a;", "</script>"}},
+    // A blank may stand before the ">" of "</script" too: the script ends there,
+    // and the page after it is split and converted.
+    {"ScriptEndTagWithABlankBeforeItsEnd",
+     {},
+     {},
+     "<script>var a = 1;</SCRIPT >\n<p><font face=\".VnTime\">\xB8</font></p>",
+     {"<script>", "var a = 1;", "</SCRIPT >", "<p>", "<font face=\"Times New Roman\">", "&#225;",
+      "</font>", "</p>"}},
     {"EmptyPage", {}, {}, "", {}},
 };
 
