@@ -125,6 +125,16 @@ bool MarkAt(std::string_view text, std::size_t pos, std::string_view lowerMark) 
     return true;
 }
 
+// Whether text at pos is "</script>" in any case, blanks allowed before its ">"
+// as in any end tag: "</script >" ends a script as well.
+bool ScriptEndAt(std::string_view text, std::size_t pos) {
+    constexpr std::string_view kName = "</script";
+    if (!MarkAt(text, pos, kName)) return false;
+    std::size_t end = pos + kName.size();
+    while (end < text.size() && IsBlank(text[end])) ++end;
+    return end < text.size() && text[end] == '>';
+}
+
 // The script tags of one line, "<script" and "</script>" in any case, met from
 // left to right: each is found once, however many parts the line is cut into, so
 // a line of many script tags is split in linear time.
@@ -133,7 +143,7 @@ class ScriptMarks {
     explicit ScriptMarks(std::string_view line) {
         for (std::size_t p = line.find('<'); p != npos; p = line.find('<', p + 1)) {
             if (MarkAt(line, p, "<script")) opens_.push_back(p);
-            if (MarkAt(line, p, "</script>")) closes_.push_back(p);
+            if (ScriptEndAt(line, p)) closes_.push_back(p);
         }
     }
     // The first mark at or after from; npos when none. Calls never go back.
@@ -187,7 +197,7 @@ void SplitLineAtScripts(std::string_view line, bool& inScript) {
         const std::string_view t = TrimHtml(line.substr(pos));
         if (t.empty()) return;
         const std::size_t begin = static_cast<std::size_t>(t.data() - line.data());
-        // A mark holds no blank, so one at or after begin lies inside t.
+        // A mark begins with "<", so one at or after begin lies inside t.
         const std::size_t so = marks.OpenFrom(begin);
         const std::size_t sc = marks.CloseFrom(begin);
         if (so == npos && sc == npos) {
@@ -243,9 +253,11 @@ bool ReadHtmlFile(const std::string& path) {
     try {
         if (!win::FileExists(path)) return false;
         HtmlEncoding = DetectFileEncoding(path);
-        CurrentPath = path;
+        // CurrentPath names the page being converted only once it is read: a page
+        // that cannot be read leaves it as it was.
         if (HtmlEncoding == HtmlUtf16) {
             SendHtmlProgress(2);
+            CurrentPath = path;
             return true;
         }
         auto bytes = win::ReadWholeFile(path);
@@ -255,6 +267,7 @@ bool ReadHtmlFile(const std::string& path) {
         if (IsOtherUtf16(*bytes)) {
             HtmlEncoding = HtmlUtf16;
             SendHtmlProgress(2);
+            CurrentPath = path;
             return true;
         }
         // A page saved as UTF-8 without a signature is still UTF-8.
@@ -262,6 +275,7 @@ bool ReadHtmlFile(const std::string& path) {
         HtmlLines.Adopt(std::move(*bytes));
         SendHtmlProgress(2);
         SplitTagLines();
+        CurrentPath = path;
         return true;
     } catch (...) {
         return false;

@@ -473,6 +473,14 @@ const PageCase kPageCases[] = {
      {},
      "<p>Hi<script\ntype=\"x\">var a;</script>",
      {"<p>", "Hi", "<script", "type=\"x\">var a;", "</script>"}},
+    // A blank may stand before the ">" of "</script" too: the script ends there,
+    // and the page after it is split and converted.
+    {"ScriptEndTagWithABlankBeforeItsEnd",
+     {},
+     {},
+     "<script>var a = 1;</SCRIPT >\n<p><font face=\".VnTime\">\xB8</font></p>",
+     {"<script>", "var a = 1;", "</SCRIPT >", "<p>", "<font face=\"Times New Roman\">", "&#225;",
+      "</font>", "</p>"}},
     {"EmptyPage", {}, {}, "", {}},
 };
 
@@ -507,6 +515,19 @@ TEST_F(HtmlEngineTest, MissingPageWritesNothing) {
     EXPECT_FALSE(ConvertHtmlFile(std::string(testing::kBackupRoot) + "none.htm"));
     EXPECT_EQ(FileConverted, 0);
     EXPECT_FALSE(win::FileExists("C:\\none.htm"));
+}
+
+// A page another program holds locked cannot be read: it fails, nothing is
+// written, and CurrentPath still names the page before it.
+TEST_F(HtmlEngineTest, LockedPageFailsAndIsNotTheCurrentPage) {
+    const std::string path = backupFile("p.htm", "<font face=\".VnTime\">\xB8</font>");
+    CurrentPath = std::string(testing::kBackupRoot) + "before.htm";
+    const win::DenyAllLock lock(path);
+    ASSERT_TRUE(lock.held());
+    EXPECT_FALSE(ConvertHtmlFile(path));
+    EXPECT_EQ(FileConverted, 0);
+    EXPECT_EQ(CurrentPath, std::string(testing::kBackupRoot) + "before.htm");
+    EXPECT_FALSE(win::FileExists("C:\\p.htm"));
 }
 
 // An error once the page is read leaves nothing behind and fails the page.
