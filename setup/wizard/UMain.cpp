@@ -342,8 +342,12 @@ void TfrmInstall::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    FontList.clear();
+    FormClose();
     ui::Form::closeEvent(event);
+}
+
+void TfrmInstall::FormClose() {
+    FontList.clear();
 }
 
 void TfrmInstall::ShowScreen(std::uint8_t n) {
