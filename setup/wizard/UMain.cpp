@@ -60,8 +60,11 @@ QString Html(std::string_view stored) {
     return QString::fromLatin1(stored.data(), static_cast<qsizetype>(stored.size()));
 }
 
+// Where Tahoma is missing, a narrow face of about its width keeps the captions
+// inside the places the form gives them (as in the remover and Kormel).
 QFont TahomaPoints(double points, bool bold = false) {
     QFont font(QStringLiteral("Tahoma"));
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
     font.setPixelSize(static_cast<int>(points * 96 / 72 + 0.5));
     font.setBold(bold);
     return font;
