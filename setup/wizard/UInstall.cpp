@@ -39,6 +39,8 @@ const std::array<UItem, 5> ResourceItems = {{
     {"MRemove", "URemove", "UnInstall.zip"},
 }};
 
+const std::array<const char*, 3> OfficeCheckBoxNames = {"chkWord", "chkExcel", "chkPPoint"};
+
 namespace {
 
 // The component whose files each resource carries (by ResourceItems' order); the
@@ -227,9 +229,11 @@ void TfrmInstall::Install(int index) {
                 (void)win::MoveFileEx(source, WindowsDir + std::string(payload),
                                       win::MOVEFILE_REPLACE_EXISTING);
         }
-        for (QCheckBox* box : {chkWord, chkExcel, chkPPoint}) {
+        for (const char* name : OfficeCheckBoxNames) {
+            const auto* box = findChild<QCheckBox*>(QString::fromLatin1(name));
             std::string message;
-            if (box->isChecked() && OfficeRunningMessage(message, box->property("Tag").toInt())) {
+            if (box && box->isChecked() &&
+                OfficeRunningMessage(message, box->property("Tag").toInt())) {
                 ShowMessage(message, ui::mtWarning);
                 return;
             }

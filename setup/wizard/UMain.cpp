@@ -60,15 +60,22 @@ QString Html(std::string_view stored) {
     return QString::fromLatin1(stored.data(), static_cast<qsizetype>(stored.size()));
 }
 
+// Where Tahoma is missing, a narrow face of about its width keeps the captions
+// inside the places the form gives them (as in the remover and Kormel).
 QFont TahomaPoints(double points, bool bold = false) {
     QFont font(QStringLiteral("Tahoma"));
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
     font.setPixelSize(static_cast<int>(points * 96 / 72 + 0.5));
     font.setBold(bold);
     return font;
 }
 
-ui::HtmlLabel* Label(QWidget* parent, std::string_view caption, int left, int top) {
+// The form's controls carry the names the form knows them by (nullptr: a control
+// of the maker's page, which has none of its own).
+ui::HtmlLabel* Label(QWidget* parent, std::string_view caption, int left, int top,
+                     const char* name = nullptr) {
     auto* label = new ui::HtmlLabel(Html(caption), parent);
+    if (name) label->setObjectName(QString::fromLatin1(name));
     label->move(left, top);
     label->adjustSize();
     return label;
@@ -81,8 +88,10 @@ QGroupBox* Page(QWidget* parent, int tag, int width) {
     return box;
 }
 
-QFrame* BottomLine(QWidget* parent, int left, int top, int width, int height) {
+QFrame* BottomLine(QWidget* parent, int left, int top, int width, int height,
+                   const char* name = nullptr) {
     auto* line = new QFrame(parent);
+    if (name) line->setObjectName(QString::fromLatin1(name));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     line->setGeometry(left, top, width, height);
@@ -137,7 +146,7 @@ void TfrmInstall::buildHeader() {
     ElHTMLLabel2 = Label(this,
                          "B&#7896; C&#192;I &#272;&#7862;T H&#7878; TH&#7888;NG PH&#7846;N "
                          "M&#7872;M TAVILO",
-                         45, 1);
+                         45, 1, "ElHTMLLabel2");
     ElHTMLLabel2->setFont(TahomaPoints(10, true));
     // Centred over the whole width: a face wider than Tahoma must not cut the title.
     ElHTMLLabel2->setGeometry(0, 1, 362, 16);
@@ -145,16 +154,17 @@ void TfrmInstall::buildHeader() {
     ElHTMLLabel3 = Label(this,
                          "<font color=\"red\"><b>(Phi&#234;n b&#7843;n d&#224;nh cho "
                          "Oskavel)</b></font>",
-                         85, 21);
+                         85, 21, "ElHTMLLabel3");
     ElHTMLLabel3->resize(205, 13);
     // The two symbols of a hand-lettered look on either side of the date.
-    ElHTMLLabel21 = Label(this, "<font color=\"blue\">&#9997;</font>", 123, 33);
-    ElHTMLLabel22 = Label(this, "<font color=\"blue\">&#9998;</font>", 209, 34);
+    ElHTMLLabel21 = Label(this, "<font color=\"blue\">&#9997;</font>", 123, 33, "ElHTMLLabel21");
+    ElHTMLLabel22 = Label(this, "<font color=\"blue\">&#9998;</font>", 209, 34, "ElHTMLLabel22");
     for (ui::HtmlLabel* symbol : {ElHTMLLabel21, ElHTMLLabel22}) {
         symbol->setFont(TahomaPoints(12));
         symbol->resize(16, 17);
     }
-    ElHTMLLabel20 = Label(this, "<font color=\"blue\"><b>-- 8/2004 --</b></font>", 141, 36);
+    ElHTMLLabel20 =
+        Label(this, "<font color=\"blue\"><b>-- 8/2004 --</b></font>", 141, 36, "ElHTMLLabel20");
     ElHTMLLabel20->resize(68, 13);
 }
 
@@ -188,24 +198,26 @@ void TfrmInstall::buildInfoPage() {
 void TfrmInstall::buildSetupPage() {
     grSetup = Page(this, 2, 361);
     grSetup->setObjectName(QStringLiteral("grSetup"));
-    Label(grSetup, "<font color=\"red\"><b><u>Ch&#250; &#253;:</u></b></font>", 8, 14);
-    BottomLine(grSetup, 5, 32, 310, 2);
-    Label(grSetup, "<b>Y&#234;u c&#7847;u ph&#7847;n m&#7873;m</b>", 50, 37);
+    Label(grSetup, "<font color=\"red\"><b><u>Ch&#250; &#253;:</u></b></font>", 8, 14,
+          "ElHTMLLabel9");
+    BottomLine(grSetup, 5, 32, 310, 2, "Bevel2");
+    Label(grSetup, "<b>Y&#234;u c&#7847;u ph&#7847;n m&#7873;m</b>", 50, 37, "ElHTMLLabel4");
     Label(grSetup, "Microsoft Office : 97 ho&#7863;c  XP. T&#7889;t nh&#7845;t l&#224; Office XP ",
-          67, 56);
-    Label(grSetup, "Windows : Windows 98 SE tr&#7903; l&#234;n.", 67, 74);
-    Label(grSetup, "<b>Y&#234;u c&#7847;u ph&#7847;n c&#7913;ng</b>", 50, 95);
-    Label(grSetup, "Ram : 64 Mb.", 67, 115);
+          67, 56, "ElHTMLLabel5");
+    Label(grSetup, "Windows : Windows 98 SE tr&#7903; l&#234;n.", 67, 74, "ElHTMLLabel11");
+    Label(grSetup, "<b>Y&#234;u c&#7847;u ph&#7847;n c&#7913;ng</b>", 50, 95, "ElHTMLLabel6");
+    Label(grSetup, "Ram : 64 Mb.", 67, 115, "ElHTMLLabel7");
     auto* cpu = new QLabel(QStringLiteral("CPU : Pentium II 400 MHz"), grSetup);
+    cpu->setObjectName(QStringLiteral("ElHTMLLabel8"));
     cpu->move(67, 132);
     cpu->adjustSize();
-    Label(grSetup, "HDD : Dung l&#432;&#7907;ng tr&#7889;ng 500 Mb", 67, 149);
-    BottomLine(grSetup, 2, 169, 357, 5);
+    Label(grSetup, "HDD : Dung l&#432;&#7907;ng tr&#7889;ng 500 Mb", 67, 149, "ElHTMLLabel10");
+    BottomLine(grSetup, 2, 169, 357, 5, "Bevel1");
     auto* close = Label(grSetup,
                         "<font color=\"red\">(B&#7841;n n&#234;n &#273;&#243;ng c&#225;c "
                         "&#7913;ng d&#7909;ng Office  nh&#432; Word, Excel, PowerPoint trong "
                         "qu&#225; tr&#236;nh c&#224;i &#273;&#7863;t).</font>",
-                        12, 182);
+                        12, 182, "ElHTMLLabel15");
     close->setWordWrap(true);
     close->setGeometry(12, 182, 340, 39);
 }
@@ -230,7 +242,7 @@ void TfrmInstall::buildSelectPage() {
     lblDetail = Label(grDetail,
                       "<u>L&#7921;a ch&#7885;n c&#225;c th&#224;nh ph&#7847;n c&#224;i "
                       "&#273;&#7863;t</u>",
-                      7, 11);
+                      7, 11, "lblDetail");
     lblDetail->resize(176, 14);
     lblDetail->setCursor(Qt::PointingHandCursor);
     lblDetail->setEnabled(false);
@@ -242,10 +254,12 @@ void TfrmInstall::buildSelectPage() {
         int width;
         OfficeKind kind;
         const char* color;
+        const char* pictureName;
     } boxes[] = {
-        {&chkWord, "chkWord", "Microsoft Word", 39, 97, kOfficeWord, "#2b579a"},
-        {&chkExcel, "chkExcel", "Microsoft Excel", 71, 97, kOfficeExcel, "#217346"},
-        {&chkPPoint, "chkPPoint", "Microsoft PowerPoint", 103, 124, kOfficePowerPoint, "#d24726"},
+        {&chkWord, "chkWord", "Microsoft Word", 39, 97, kOfficeWord, "#2b579a", "Image1"},
+        {&chkExcel, "chkExcel", "Microsoft Excel", 71, 97, kOfficeExcel, "#217346", "Image3"},
+        {&chkPPoint, "chkPPoint", "Microsoft PowerPoint", 103, 124, kOfficePowerPoint, "#d24726",
+         "Image4"},
     };
     for (const auto& b : boxes) {
         auto* box = new QCheckBox(QString::fromLatin1(b.caption), grDetail);
@@ -256,13 +270,14 @@ void TfrmInstall::buildSelectPage() {
         *b.box = box;
         // The small picture beside each box: a coloured tile with the application's letter.
         auto* picture = new QLabel(QString::fromLatin1(b.caption + 10, 1), grDetail);
+        picture->setObjectName(QString::fromLatin1(b.pictureName));
         picture->setGeometry(9, b.top - 1, 25, 24);
         picture->setAlignment(Qt::AlignCenter);
         picture->setStyleSheet(QStringLiteral("background:%1;color:white;font:bold 13px;")
                                    .arg(QString::fromLatin1(b.color)));
     }
 
-    BottomLine(grSelect, 2, 147, 357, 5);
+    BottomLine(grSelect, 2, 147, 357, 5, "Bevel3");
     chkShortCutToDesktop =
         new ui::HtmlCheckBox(Html("T&#7841;o Shortcut ra m&#224;n h&#236;nh."), grSelect);
     chkShortCutToDesktop->setObjectName(QStringLiteral("chkShortCutToDesktop"));
@@ -281,13 +296,12 @@ void TfrmInstall::buildProgressPage() {
     Label(ElGroupBox1,
           "<b>Ph&#7847;n m&#7873;m s&#7869; &#273;&#432;&#7907;c c&#224;i &#273;&#7863;t "
           "v&#224;o th&#432; m&#7909;c :</b>",
-          10, 23);
+          10, 23, "ElHTMLLabel13");
     lblWorkingDir = new QLabel(ElGroupBox1);
     lblWorkingDir->setObjectName(QStringLiteral("lblWorkingDir"));
     lblWorkingDir->setGeometry(21, 45, 330, 14);
-    Label(ElGroupBox1, "Ti&#7871;n tr&#236;nh c&#224;i &#273;&#7863;t", 7, 163);
-    lblProcess = Label(ElGroupBox1, "...", 10, 183);
-    lblProcess->setObjectName(QStringLiteral("lblProcess"));
+    Label(ElGroupBox1, "Ti&#7871;n tr&#236;nh c&#224;i &#273;&#7863;t", 7, 163, "ElHTMLLabel14");
+    lblProcess = Label(ElGroupBox1, "...", 10, 183, "lblProcess");
     lblProcess->resize(340, 16);
     Pr = new ui::ProgressBar(ElGroupBox1);
     Pr->setObjectName(QStringLiteral("Pr"));
@@ -342,8 +356,12 @@ void TfrmInstall::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    FontList.clear();
+    FormClose();
     ui::Form::closeEvent(event);
+}
+
+void TfrmInstall::FormClose() {
+    FontList.clear();
 }
 
 void TfrmInstall::ShowScreen(std::uint8_t n) {

@@ -55,6 +55,8 @@ void ReadSystemFolders();
 
 // The five resources Setup carries, in the order they are written.
 extern const std::array<UItem, 5> ResourceItems;
+// The Office boxes of page 3 the running check visits, in order, by name.
+extern const std::array<const char*, 3> OfficeCheckBoxNames;
 
 class TfrmInstall : public ui::Form {
     Q_OBJECT
@@ -92,6 +94,8 @@ class TfrmInstall : public ui::Form {
     // ---- the wizard (UMain.cpp)
     void FormCreate();
     void FormShow();
+    // The form closes: FontList is let go.
+    void FormClose();
     void ShowScreen(std::uint8_t n);
     void btNextClick();
     void btBackClick();

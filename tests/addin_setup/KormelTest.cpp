@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QPainter>
 #include <QTest>
 #include <fstream>
 #include <sstream>
@@ -335,6 +336,28 @@ TEST_F(KormelTest, LabelsShowTheirTextsAndTheCommentTakesTwoLines) {
     };
     EXPECT_TRUE(inked(0, h));
     EXPECT_TRUE(inked(h, 2 * h));
+
+    // The red comment alone is in regular weight, which keeps its long first line
+    // inside the label instead of cut at its edge.
+    const struct {
+        kormel::TULabels* label;
+        bool bold;
+        QColor colour;
+    } looks[] = {
+        {form->ULabels2, true, Qt::black},    {form->ULabels1, true, Qt::darkBlue},
+        {form->ULabels3, true, Qt::darkBlue}, {form->ULabels4, true, Qt::black},
+        {form->lblComment, false, Qt::red},
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.label->objectName().toStdString());
+        EXPECT_EQ(look.label->font().bold(), look.bold);
+        EXPECT_EQ(look.label->FontColor(), look.colour);
+    }
+    QImage canvas(1, 1, QImage::Format_RGB32);
+    QPainter painter(&canvas);
+    kormel::Rect text{0, 0, form->lblComment->width(), form->lblComment->height()};
+    form->lblComment->DoDrawText(painter, text, kormel::DT_CALCRECT);
+    EXPECT_LE(text.right, form->lblComment->width());
 
     QDir().mkpath(TAVILO_PICTURE_DIR);
     EXPECT_TRUE(form->grab().save(TAVILO_PICTURE_DIR "/Kormel.png"));

@@ -109,6 +109,9 @@ TEST_F(SetupWizardTest, FocusShowsTheCommentAndTheOfficeBoxesOnlyForKormel) {
     EXPECT_EQ(form().lblComments->plainText(),
               QStringLiteral("Bản Chuyển đổi tích hợp trong bộ Office (Word, Excel, PowerPoint)."));
     EXPECT_FALSE(form().grDetail->isHidden());
+    // The greyed caption over the boxes is shown whole, not cut at its label's edge.
+    EXPECT_EQ(form().lblDetail->plainText(), QStringLiteral("Lựa chọn các thành phần cài đặt"));
+    EXPECT_LE(form().lblDetail->sizeHint().width(), form().lblDetail->width());
     form().TreeProducs->setCurrentItem(Item(form(), 3));
     EXPECT_EQ(form().lblComments->plainText(),
               QStringLiteral("Bộ Fonts Unicode dùng cho máy tính chưa có Font Unicode (Arial, "
