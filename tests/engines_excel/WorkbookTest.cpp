@@ -115,6 +115,35 @@ TEST_F(WorkbookTest, ASheetWithoutTextIsNoFailure) {
     EXPECT_EQ(SavedCell("book.xls", 2, 1, 1).Text(), u"Việt");
 }
 
+TEST_F(WorkbookTest, AWorksheetThatFailsStopsTheWalkUnlessComplexFilesAreKeptGoing) {
+    // Walked from the last sheet: the middle one cannot be activated.
+    for (const std::uint8_t keepGoing : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(keepGoing));
+        ConvertOptions[optSaveComplexFiles] = keepGoing;
+        const std::string name = keepGoing ? "on.xls" : "off.xls";
+        PutWorkbook(name, Book({Sheet(u"Một"), Sheet(u"Hai"), Sheet(u"Ba")},
+                               {LegacyCell(1, 1, 1), LegacyCell(2, 1, 1), LegacyCell(3, 1, 1)}));
+        ole::Faults().Add({.className = "Worksheet", .member = "Activate", .nth = 2});
+        ole::Journal().Start();
+
+        EXPECT_FALSE(Convert(name));
+
+        EXPECT_EQ(FileConverted, 0);
+        ole::Faults().Clear();
+        if (!keepGoing) {
+            // The first sheet is never reached, and nothing is written.
+            EXPECT_EQ(ole::Journal().Calls("Activate", "Worksheet").size(), 2u);
+            EXPECT_FALSE(WasSaved(name));
+            continue;
+        }
+        ASSERT_TRUE(WasSaved(name));
+        for (const int sheet : {3, 1})
+            EXPECT_EQ(RunsOf(SavedCell(name, sheet, 1, 1)),
+                      std::vector<std::string>{"Việt|Times New Roman"});
+        EXPECT_EQ(SavedCell(name, 2, 1, 1).Text(), kTcvn3Viet);
+    }
+}
+
 TEST_F(WorkbookTest, WorkbooksOpenInExcelAreClosedUnsavedBeforeTheNextOpen) {
     PutWorkbook("a.xls", Book({Sheet(u"A")}, {LegacyCell(1, 1, 1)}));
     PutWorkbook("b.xls", Book({Sheet(u"B")}, {LegacyCell(1, 1, 1)}));

@@ -121,6 +121,43 @@ TEST_F(PowerPointRunTest, ConvertsEveryShapeButTables) {
     EXPECT_EQ(RunsOf(cell), (Runs{{u"ViÖt", u".VnTime"}}));
 }
 
+// Most slide text lies in the layout's title and body placeholders, not in text boxes.
+TEST_F(PowerPointRunTest, TitleAndBodyPlaceholdersConvert) {
+    const std::string pages =
+        R"(<draw:page draw:name="Trang1" draw:master-page-name="Default">)"
+        R"(<draw:frame presentation:style-name="pr1" draw:layer="layout" presentation:class="title" svg:x="1cm" svg:y="1cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="T1">B)"
+        "\xc2\xb8"
+        "o c"
+        "\xc2\xb8"
+        "o</text:span></text:p></draw:text-box></draw:frame>"
+        R"(<draw:frame presentation:style-name="pr1" draw:layer="layout" presentation:class="outline" svg:x="1cm" svg:y="5cm" svg:width="20cm" svg:height="8cm"><draw:text-box><text:list><text:list-item><text:p><text:span text:style-name="T1">Ti)"
+        "\xc3\x95"
+        "ng Vi"
+        "\xc3\x96"
+        R"(t</text:span></text:p></text:list-item><text:list-item><text:p><text:span text:style-name="T2">Vie)"
+        "\xc3\xa4"
+        "t Nam</text:span></text:p></text:list-item></text:list></draw:text-box></draw:frame>"
+        "</draw:page>";
+    // Frames of the presentation style family are the layout's placeholders.
+    const std::string styles = std::string(ppttest::kDeckStyles) +
+                               R"(<style:style style:name="pr1" style:family="presentation"/>)";
+    ppttest::MakePresentationFile(host(kDeck).string(),
+                                  servicetest::FlatPresentation(pages, styles));
+
+    RunConversion(host_);
+
+    EXPECT_EQ(host_.fileResults, (std::vector<testing::SentMessage>{{0, 0}}));
+    const office::Document out = ReadBack(host(kDeck).string());
+    const office::Story* title = ppttest::StoryWithText(out, u"Báo cáo");
+    const office::Story* body = ppttest::StoryWithText(out, u"Tiếng Việt\rViệt Nam");
+    ASSERT_TRUE(title && body);
+    EXPECT_EQ(title->shapeType, 14);
+    EXPECT_EQ(body->shapeType, 14);
+    EXPECT_EQ(RunsOf(title), (Runs{{u"Báo cáo", u"Times New Roman"}}));
+    // The two items, TCVN3 and VNI, in one font (RunsOf leaves the paragraph mark out).
+    EXPECT_EQ(RunsOf(body), (Runs{{u"Tiếng ViệtViệt Nam", u"Times New Roman"}}));
+}
+
 // A presentation whose host name is no UTF-8 ("Bài giảng.ppt" in TCVN3, as old
 // archives leave names) reaches the stand-in PowerPoint and the office under its name.
 TEST_F(PowerPointRunTest, APresentationWithAnEightBitNameConverts) {
