@@ -541,12 +541,13 @@ void ConversionRun::ShowSummary() {
     host_.ShowPrompt(0, text);
 }
 
-// The Word engine (also for Rich Text) and the Excel engine save a document whose
-// stages failed when told to keep going on complex files: the answer is false,
-// but the saved document is the result the user asked for.
+// Every Office engine saves a document whose stages failed when told to keep going
+// on complex files: the answer is false, but the saved document is the result the
+// user asked for.
 bool SavesDespiteFailure(std::uint8_t kind) {
     return ConvertOptions[optSaveComplexFiles] != 0 &&
-           (kind == kFileWord || kind == kFileExcel || kind == kFileRichText);
+           (kind == kFileWord || kind == kFileExcel || kind == kFileRichText ||
+            kind == kFilePowerPoint);
 }
 
 void ConversionRun::CopyBack() {

@@ -151,13 +151,14 @@ bool ConvertPowerPointFile(const std::string& path, std::uint8_t fileKind) {
     if (!FileConverted) return false;
     const bool walkedWhole = ConvertSlides();
     SendProgress(4, 0);
-    // A presentation walked only in part is neither saved nor converted, unless option
-    // [5] asks to keep going on complex files: then it is saved like any other.
+    // A presentation walked only in part is never converted. Option [5] asks to keep
+    // going on complex files: it is then saved all the same, and the run keeps that save,
+    // as it does for Word and Excel.
     if (!walkedWhole && ConvertOptions[optSaveComplexFiles] == 0) {
         FileConverted = false;
         return false;
     }
-    FileConverted = SavePresentation(fileKind);
+    FileConverted = SavePresentation(fileKind) && walkedWhole;
     return FileConverted;
 }
 

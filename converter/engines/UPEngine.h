@@ -49,8 +49,8 @@ extern std::unique_ptr<TPowerPointApplication> PowerPointApplication;
 extern std::unique_ptr<TPowerPointPresentation> PowerPointPresentation;
 
 // The engine entry: converts the presentation at path (in the backup tree) and saves it
-// at its target in the format of fileKind; true when it was saved (and, unless option
-// [5] is set, walked whole).
+// at its target in the format of fileKind; true when it was walked whole and saved. With
+// option [5] a presentation whose walk failed is saved all the same, and the answer is false.
 // Sets FileConverted to the same answer.
 bool ConvertPowerPointFile(const std::string& path, std::uint8_t fileKind);
 

@@ -341,16 +341,16 @@ TEST_F(RunTest, AFailedFileComesBackWithItsAttributes) {
 }
 
 TEST_F(RunTest, OfficeSaveOfAComplexFileStaysDespiteItsError) {
-    // Word (also for Rich Text) and Excel save a document whose stages failed
-    // when option 5 asks them to keep going; PowerPoint never saves a failure on
-    // purpose, and without the option a leftover is only a partial result.
+    // Word (also for Rich Text), Excel and PowerPoint save a document whose stages
+    // failed when option 5 asks them to keep going; without the option a leftover is
+    // only a partial result.
     const struct {
         const char* name;
         std::uint8_t saveComplexFiles;
         bool keptSaved;
     } cases[] = {
-        {"on\\letter.doc", 1, true},  {"on\\book.xls", 1, true},     {"on\\memo.rtf", 1, true},
-        {"on\\slides.ppt", 1, false}, {"off\\letter.doc", 0, false}, {"off\\book.xls", 0, false},
+        {"on\\letter.doc", 1, true}, {"on\\book.xls", 1, true},     {"on\\memo.rtf", 1, true},
+        {"on\\slides.ppt", 1, true}, {"off\\letter.doc", 0, false}, {"off\\book.xls", 0, false},
     };
     EngineTable engines;
     for (std::size_t kind = 0; kind < 4; ++kind)
