@@ -91,8 +91,9 @@ void ConvertWordRange(const ole::Variant& range, bool quiet);
 // The font walk: fills FontList, UsedKinds and UsedKindCount with the legacy fonts of
 // the range's story; all three are emptied before any Word call. Raises.
 void CollectRangeFonts(const ole::Variant& range);
-// The range has characters and the walk found a font to convert. A failed walk gives
-// false (nothing is converted) and clears FileConverted.
+// The range has characters and the walk found a font to convert. A range that cannot
+// be counted, or a failed walk, gives false (nothing is converted) and clears
+// FileConverted.
 bool RangeHasLegacyFonts(const ole::Variant& range);
 // Character mode for a range of fewer than 134 characters in one font, or in fonts of
 // one table that share their letter case.

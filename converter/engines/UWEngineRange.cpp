@@ -85,9 +85,12 @@ void CollectRangeFonts(const ole::Variant& range) {
 
 bool RangeHasLegacyFonts(const ole::Variant& range) {
     bool hasCharacters = false;
-    if (!Guarded([&] { hasCharacters = range.Get("Characters").Get("Count").ToInt32() > 0; }) ||
-        !hasCharacters)
+    if (!Guarded([&] { hasCharacters = range.Get("Characters").Get("Count").ToInt32() > 0; })) {
+        // A range that cannot be counted is left as it is, and it may hold legacy text.
+        FileConverted = 0;
         return false;
+    }
+    if (!hasCharacters) return false;
     if (!Guarded([&] { CollectRangeFonts(range); })) {
         // Fonts found before the failure are no picture of the range.
         FileConverted = 0;

@@ -206,13 +206,16 @@ TEST_F(WordRangeTest, AFailedWalkConvertsNothingAndLeavesNoFontsOfAnEarlierRange
     EXPECT_EQ(tavilo::UsedKindCount, 0);
 }
 
-TEST_F(WordRangeTest, AFailureInsideEitherModeFailsTheFile) {
+TEST_F(WordRangeTest, AFailureWhileConvertingARangeFailsTheFile) {
     struct Case {
         const char* name;
         std::u16string text;
         ole::FaultRule rule;
     };
     const Case cases[] = {
+        // The first count of the range's characters, before the walk: the range is left
+        // unconverted, which is a failure too.
+        {"counting the characters", u"Vi\u00D6t", {.className = "Characters", .member = "Count"}},
         {"character mode",
          u"Vi\u00D6t",
          {.className = "Range", .member = "Text", .kind = ole::InvokeKind::Put}},
