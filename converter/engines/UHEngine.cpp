@@ -164,6 +164,7 @@ void WalkHtmlLines() {
         else if (TagsInComment && Contains(line, "-->"))
             TagsInComment = false;
     }
+    EndOpenTagsAtPageEnd(static_cast<int>(lines.size()));
 }
 
 bool IsTagLine(std::string_view line, bool& isTag) {
@@ -295,6 +296,10 @@ void TrackTag(THTMLTag& record) {
     record.Link = OpenTagStack[pos];
     if (EndsOpenElements(record.ClosingTag)) EndElementsFrom(pos + 1, record.Line);
     EndElement(pos, record.Line);
+}
+
+void EndOpenTagsAtPageEnd(int lineCount) {
+    if (!OpenTagStack.empty()) EndElementsFrom(0, lineCount);
 }
 
 }  // namespace tavilo

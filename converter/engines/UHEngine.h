@@ -229,5 +229,8 @@ std::string ProcessTagLine(std::string_view line, int lineIndex);
 std::uint8_t ClassifyTag(std::string_view text, std::string_view closingTag,
                          std::uint8_t direction);
 void TrackTag(THTMLTag& record);
+// Ends the elements still open where the page ends (after its last line), as a
+// browser does: a legacy font left open converts the text up to the end.
+void EndOpenTagsAtPageEnd(int lineCount);
 
 }  // namespace tavilo

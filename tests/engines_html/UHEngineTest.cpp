@@ -462,11 +462,19 @@ const PageCase kPageCases[] = {
      {},
      "<font face=\".VnTime\">\xB8<BR>\xB8</font>",
      {"<font face=\"Times New Roman\">", "&#225;", "<BR>", "&#225;", "</font>"}},
-    {"UnmatchedTagsChangeNothing",
+    // A closing tag that closes nothing changes nothing; a font left open with
+    // nothing to end it goes on to the end of the page, as a browser shows it.
+    {"UnmatchedClosingTagChangesNothing",
      {},
      {},
      "</font><font face=\".VnTime\">\xB8",
-     {"</font>", "<font face=\"Times New Roman\">", "\xB8"}},
+     {"</font>", "<font face=\"Times New Roman\">", "&#225;"}},
+    {"FontLeftOpenInAFragmentEndsWithThePage",
+     {},
+     {},
+     "<p><font face=VNI-Times>a\xF9<p>a\xF9<font face=Arial>\xB8",
+     {"<p>", "<font face=\"Times New Roman\">", "&#225;", "<p>", "&#225;", "<font face=Arial>",
+      "\xB8"}},
     // The text before the tag is split; the tag's lines belong to the script.
     {"ScriptTagBrokenOverLines",
      {},
