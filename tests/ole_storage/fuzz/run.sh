@@ -14,7 +14,7 @@ out=${FUZZ_OUT:-$root/build-fuzz/ole_storage}
 mkdir -p "$out/corpus"
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I"$storage" "$here/FuzzReader.cpp" \
+    -I"$root/platform" "$here/FuzzReader.cpp" \
     "$storage/CompoundFile.cpp" "$storage/CompoundFileFormat.cpp" "$storage/PropertySet.cpp" \
     -o "$out/fuzz_reader"
 
