@@ -53,7 +53,9 @@ struct FoundFile {
 // Appends every wanted file under folder (ending in "\"), depth first in the order
 // the folder enumerates: a subfolder's files come where the subfolder was met. At
 // a drive root the converter's own "NON_UNICODE_BACKUP" and "Error" trees are left
-// out, since a run moves files into them.
+// out, since a run moves files into them, and so is any folder whose real place
+// lies in such a tree of a mapped drive (a link into it). Each real folder is
+// searched once, so links back up the tree cannot make the search run away.
 void ScanFolder(std::vector<FoundFile>& list, const std::string& folder,
                 std::string_view fileFilter, bool includeSubfolders);
 
