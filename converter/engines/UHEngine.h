@@ -3,9 +3,12 @@
 // The page is read into lines and every tag is put on a line of its own; a
 // walk over the lines keeps a stack of open tags, replaces legacy font names
 // in face and font-family values by UnicodeFontName and, when an element that
-// names a legacy font closes, converts the text lines inside it. UTF-8 pages
-// stay UTF-8; on 8-bit pages every converted letter becomes a decimal numeric
-// character reference. The page is written back with CR LF line ends; a
+// names a legacy font closes, converts the text lines inside it. An element
+// left open ends as a browser ends it: with the cell, row, caption, table, body
+// or html that holds it, at the next cell's or row's start tag, or at the end
+// of the page (a tag inside a comment is never ended this way). UTF-8
+// pages stay UTF-8; on 8-bit pages every converted letter becomes a decimal
+// numeric character reference. The page is written back with CR LF line ends; a
 // UTF-16 page is copied unchanged.
 //
 // Positions are 0-based here. Lower-casing and trimming touch ASCII only and
