@@ -66,6 +66,10 @@ bool OpenExcelWorkbook(const ole::Variant& fileName, const ole::Variant& passwor
 // first visible worksheet and saves at the target path of CurrentPath.
 bool SaveExcelWorkbook(std::uint8_t fileKind);
 
+// Whether the worksheet is hidden or very hidden: such a sheet cannot be
+// activated, so the walk and the save's re-font leave it as it is.
+bool IsHiddenSheet(const ole::Variant& sheet);
+
 // ---- cell and shape text runs (UEEngineText.cpp) ----------------------------
 
 // Characters read from a cell or shape per call.
@@ -122,9 +126,5 @@ bool ConvertExcelFile(const std::string& path, std::uint8_t fileKind, const std:
 bool ConvertWorksheet(int index);
 bool SelectSheetTextCells();
 void ConvertSelectedAreas(std::int32_t progress);
-
-// Whether the worksheet is hidden or very hidden: such a sheet cannot be
-// activated, so the walk and the save's re-font leave it as it is.
-bool IsHiddenSheet(const ole::Variant& sheet);
 
 }  // namespace tavilo
