@@ -15,7 +15,9 @@
 
 namespace tavilo {
 
-// Roots mapping a source file to its target; lower case, ending in "\".
+// Roots mapping a source file to its target, ending in "\" and compared ignoring
+// letter case: the wizard sets them lower-cased, a run to "c:\NON_UNICODE_BACKUP\"
+// and "c:\".
 extern std::string SourceRoot;       // where the source files lie (the backup tree in a run)
 extern std::string DestinationRoot;  // where targets are written (the drive root in a run)
 extern std::string ChosenFolder;     // the folder the user chose, as typed, ending in "\"
