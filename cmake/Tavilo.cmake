@@ -72,3 +72,17 @@ function(tavilo_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# tavilo_fuzz_brief_run(<test name> <run.sh>)
+# A short run of a libFuzzer target (its run.sh builds it with clang beside the main
+# build), so that the longer run keeps building. Only the plain build runs it: the
+# target carries its own sanitizers.
+function(tavilo_fuzz_brief_run name script)
+  find_program(TAVILO_CLANGXX clang++)
+  if(TAVILO_CLANGXX AND NOT TAVILO_SANITIZE)
+    add_test(NAME ${name} COMMAND ${script} -max_total_time=20)
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "FUZZ_OUT=${CMAKE_CURRENT_BINARY_DIR}/fuzz"
+      TIMEOUT 1200)
+  endif()
+endfunction()
