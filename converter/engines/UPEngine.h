@@ -10,10 +10,10 @@
 //
 // Failures: an error inside a shape, a text frame, a run or a WordArt is swallowed and
 // the walk goes on. An error in the slide walk itself (taking a slide or its shapes)
-// clears FileConverted: the presentation is then not saved and the file fails, unless
+// clears FileConverted and fails the file: the presentation is not saved, unless
 // option [5] (keep going on complex files) is set, in which case the walk goes on with
-// the next slide and the presentation is saved as usual. No automation error leaves the
-// engine.
+// the next slide and the presentation is saved all the same, still answered as failed
+// (the run keeps that save). No automation error leaves the engine.
 #pragma once
 
 #include <cstdint>
