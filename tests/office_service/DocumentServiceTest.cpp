@@ -1071,6 +1071,16 @@ TEST_F(ServiceTest, OfficeKilledWhileADocumentIsOpenFailsTheSaveAndTheNextLoadSt
     EXPECT_NE(FindRun(again.Loaded(), u"dam"), nullptr);
 }
 
+TEST_F(ServiceTest, TwoServicesOfOneProgramRunAnOfficeEach) {
+    std::string doc = MakeFixture(folder, "two.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
+                                  Family::Text, FileFormat::Word97);
+    office::DocumentService other;
+    office::OfficeDocument loaded = other.Load(doc, Family::Text);
+    EXPECT_NE(FindRun(loaded.Loaded(), u"dam"), nullptr);
+    EXPECT_GT(other.OfficePid(), 0);
+    EXPECT_NE(other.OfficePid(), Service().OfficePid());
+}
+
 TEST_F(ServiceTest, HungOfficeIsKilledWhenTheCallOutlivesItsLimit) {
     std::string doc = MakeFixture(folder, "h.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
                                   Family::Text, FileFormat::Word97);

@@ -280,7 +280,6 @@ struct DocumentService::State {
     fs::path folder;  // profile, temporary folder, settings and log of this service
     pid_t pid = 0;
     int generation = 0;
-    int starts = 0;
     // The pipe bridge to the office; its own, so that ending the office can end the
     // bridge's threads too (left running at the program's end, a bridge thread that sees
     // its office go lets go of type descriptions while the exit tears them down).
@@ -378,6 +377,8 @@ struct DocumentService::State {
         EndOffice();
         WriteProfileFiles();
         Reference<css::uno::XComponentContext> local = LocalContext(folder);
+        // Named once in the program: every service of the program has an office of its own.
+        static std::atomic<int> starts = 0;
         std::string pipe =
             "tavilo-office-" + std::to_string(getpid()) + "-" + std::to_string(++starts);
         std::vector<std::string> arguments = {
