@@ -17,6 +17,7 @@
 #include "conversion/OfficeCheck.h"
 #include "conversion/State.h"
 #include "conversion/VarConst.h"
+#include "office/service/OfficeProcess.h"
 #include "office/service/SummaryWriteBack.h"
 #include "ole/storage/CompoundFileWriter.h"
 #include "ole/storage/PropertySet.h"
@@ -1079,6 +1080,69 @@ TEST_F(ServiceTest, TwoServicesOfOneProgramRunAnOfficeEach) {
     EXPECT_NE(FindRun(loaded.Loaded(), u"dam"), nullptr);
     EXPECT_GT(other.OfficePid(), 0);
     EXPECT_NE(other.OfficePid(), Service().OfficePid());
+}
+
+// The office's pipes are socket files in the temporary folder ("OSL_PIPE_<uid>_<name>",
+// the name of the one we connect to starting with "tavilo-office-<our pid>-"); a
+// killed office leaves them, and with an office per run they would pile up there.
+std::vector<std::string> OwnAcceptPipes() {
+    const std::string prefix =
+        "OSL_PIPE_" + std::to_string(getuid()) + "_tavilo-office-" + std::to_string(getpid()) + "-";
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp"))
+        if (entry.path().filename().string().starts_with(prefix))
+            found.push_back(entry.path().string());
+    return found;
+}
+
+TEST_F(ServiceTest, AnEndedOfficeLeavesNoSocketFilesBehind) {
+    std::string doc = MakeFixture(folder, "s.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
+                                  Family::Text, FileFormat::Word97);
+    Service().Shutdown();  // only the offices of the service below are counted
+    EXPECT_TRUE(OwnAcceptPipes().empty());
+    struct Ending {
+        const char* name;
+        std::function<void(office::DocumentService&, int pid)> end;
+    };
+    const Ending endings[] = {
+        {"shut down", [](office::DocumentService& service, int) { service.Shutdown(); }},
+        {"killed, then replaced by a later load",
+         [&](office::DocumentService& service, int pid) {
+             kill(pid, SIGKILL);
+             // The first load may still meet the dying office, and fails; the next
+             // starts another.
+             for (int attempt = 0; attempt < 2; ++attempt) {
+                 try {
+                     service.Load(doc, Family::Text);
+                     return;
+                 } catch (const DocumentServiceError&) {
+                 }
+             }
+             ADD_FAILURE() << "no office after the kill";
+         }},
+        {"the service ends", [](office::DocumentService&, int) {}},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        std::vector<std::string> sockets;
+        {
+            office::DocumentService service;
+            service.Load(doc, Family::Text);
+            const int pid = service.OfficePid();
+            ASSERT_GT(pid, 0);
+            const std::vector<std::string> accept = OwnAcceptPipes();
+            ASSERT_EQ(accept.size(), 1u);
+            sockets = office::BoundSocketFiles(pid);
+            EXPECT_NE(std::find(sockets.begin(), sockets.end(), accept[0]), sockets.end());
+            EXPECT_GE(sockets.size(), 2u) << "the office's own pipe, beside the one we named";
+            ending.end(service, pid);
+            EXPECT_EQ(OwnAcceptPipes().size(), service.OfficePid() > 0 ? 1u : 0u);
+        }
+        EXPECT_TRUE(OwnAcceptPipes().empty());
+        for (const std::string& socket : sockets)
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(socket)))
+                << socket;
+    }
 }
 
 TEST_F(ServiceTest, HungOfficeIsKilledWhenTheCallOutlivesItsLimit) {

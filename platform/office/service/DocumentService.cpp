@@ -279,6 +279,8 @@ struct DocumentService::State {
     std::chrono::milliseconds callLimit{60000};
     fs::path folder;  // profile, temporary folder, settings and log of this service
     pid_t pid = 0;
+    // The socket files of the office's pipes, which a killed office leaves behind.
+    std::vector<std::string> officeSockets;
     int generation = 0;
     // The pipe bridge to the office; its own, so that ending the office can end the
     // bridge's threads too (left running at the program's end, a bridge thread that sees
@@ -312,6 +314,8 @@ struct DocumentService::State {
     void EndOffice() {
         if (pid > 0) KillAndReap(pid);
         pid = 0;
+        for (const std::string& socket : officeSockets) RemoveSocketFile(socket);
+        officeSockets.clear();
         loader.clear();
         walker.clear();
         EndBridge();
@@ -411,6 +415,8 @@ struct DocumentService::State {
             remote = Connect(local, pipe);
             if (!remote.is()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        // Both of its pipes are bound once the office answers on the one named here.
+        officeSockets = BoundSocketFiles(pid);
         static std::once_flag atExit;
         std::call_once(atExit, [] { std::atexit(EndEveryOffice); });
         loader.set(css::frame::Desktop::create(remote), UNO_QUERY_THROW);

@@ -1,15 +1,21 @@
 #include "office/service/OfficeProcess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -153,6 +159,54 @@ void KillAndReap(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+}
+
+namespace {
+
+// The inodes of the sockets among the open files of pid, as /proc names them
+// ("socket:[12345]" gives "12345").
+std::set<std::string> SocketInodes(pid_t pid) {
+    std::set<std::string> inodes;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return inodes;
+    constexpr std::string_view kPrefix = "socket:[";
+    while (const dirent* entry = readdir(dir)) {
+        char target[64];
+        const ssize_t n = readlinkat(dirfd(dir), entry->d_name, target, sizeof target - 1);
+        if (n <= 0) continue;
+        const std::string_view link(target, static_cast<std::size_t>(n));
+        if (link.starts_with(kPrefix) && link.ends_with(']'))
+            inodes.emplace(link.substr(kPrefix.size(), link.size() - kPrefix.size() - 1));
+    }
+    closedir(dir);
+    return inodes;
+}
+
+}  // namespace
+
+std::vector<std::string> BoundSocketFiles(pid_t pid) {
+    const std::set<std::string> inodes = SocketInodes(pid);
+    std::set<std::string> files;
+    // Num RefCount Protocol Flags Type St Inode Path; the path only for a bound socket,
+    // starting with "@" for one without a file.
+    std::ifstream table("/proc/" + std::to_string(pid) + "/net/unix");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string skipped, inode, path;
+        for (int i = 0; i < 6; ++i) fields >> skipped;
+        fields >> inode >> std::ws;
+        std::getline(fields, path);
+        if (path.starts_with('/') && inodes.count(inode)) files.insert(path);
+    }
+    return {files.begin(), files.end()};
+}
+
+void RemoveSocketFile(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(path.c_str());
 }
 
 }  // namespace office

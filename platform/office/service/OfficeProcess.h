@@ -65,4 +65,11 @@ std::optional<int> ExitCodeIfEnded(pid_t pid);
 // Kills pid and waits for it.
 void KillAndReap(pid_t pid);
 
+// The files of the Unix sockets that the running process pid has bound. The office
+// binds its pipes as such files in the system's temporary folder and removes them
+// only when it ends by itself: one that is killed leaves them behind.
+std::vector<std::string> BoundSocketFiles(pid_t pid);
+// Removes path when it is a socket file (and nothing else).
+void RemoveSocketFile(const std::string& path);
+
 }  // namespace office
