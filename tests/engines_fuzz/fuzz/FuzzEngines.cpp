@@ -11,26 +11,41 @@
 #include <fstream>
 #include <string>
 
+#include "conversion/VarConst.h"
 #include "engines/UHEngine.h"
 #include "engines/UTEngine.h"
-#include "conversion/VarConst.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tavilo;
 
-// One drive for the whole process: in\ holds the input, out\ the result.
+// One drive for the whole process: in\ holds the input, out\ the result. It is
+// removed when the process exits; its own destructor does that, because a function
+// given to atexit while the drive was being made would run after the drive's path
+// was destroyed.
+class FuzzDrive {
+  public:
+    FuzzDrive() : root_(fs::temp_directory_path() / ("tavilo-fuzz-" + std::to_string(getpid()))) {
+        fs::create_directories(root_ / "in");
+        fs::create_directories(root_ / "out");
+        setenv("TAVILO_DRIVES", ("C=" + root_.string()).c_str(), 1);
+    }
+    ~FuzzDrive() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    FuzzDrive(const FuzzDrive&) = delete;
+    FuzzDrive& operator=(const FuzzDrive&) = delete;
+    const fs::path& root() const { return root_; }
+
+  private:
+    fs::path root_;
+};
+
 const fs::path& Drive() {
-    static const fs::path root = [] {
-        fs::path base = fs::temp_directory_path() / ("tavilo-fuzz-" + std::to_string(getpid()));
-        fs::create_directories(base / "in");
-        fs::create_directories(base / "out");
-        setenv("TAVILO_DRIVES", ("C=" + base.string()).c_str(), 1);
-        std::atexit([] { fs::remove_all(Drive()); });
-        return base;
-    }();
-    return root;
+    static const FuzzDrive drive;
+    return drive.root();
 }
 
 void PrepareRun(std::uint8_t choice) {

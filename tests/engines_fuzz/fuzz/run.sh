@@ -39,7 +39,11 @@ if [ ! -x "$program" ] || [ -n "$newer" ]; then
         -o "$program"
 fi
 
-# The first folder receives what the fuzzer finds; the seeds are only read.
+# The first folder receives what the fuzzer finds; the seeds are only read. The
+# target makes its drive in the temporary folder, and the fuzzer ends without
+# removing it: that folder is one of this run's own, removed when the run ends.
 cd "$out"
-exec ./fuzz_engines corpus "$here/corpus" -max_len=65536 -timeout=10 -rss_limit_mb=4096 \
-    -max_total_time=600 "$@"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+TMPDIR=$scratch ./fuzz_engines corpus "$here/corpus" -max_len=65536 -timeout=10 \
+    -rss_limit_mb=4096 -max_total_time=600 "$@"
