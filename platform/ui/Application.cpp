@@ -75,7 +75,7 @@ void Application::adopt(std::unique_ptr<Form> form) {
 
 int Application::Run() {
     if (terminated_) return 0;
-    if (mainForm_ && showMainForm_) mainForm_->show();
+    if (mainForm_) mainForm_->show();
     running_ = true;
     const int result = QCoreApplication::exec();
     running_ = false;

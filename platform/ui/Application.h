@@ -62,8 +62,6 @@ class Application {
     }
     Form* mainForm() const { return mainForm_; }
 
-    // Whether Run shows the main form first (true by default).
-    void setShowMainForm(bool show) { showMainForm_ = show; }
     // Runs the event loop until the main form closes or Terminate is called.
     int Run();
     void Terminate();
@@ -90,7 +88,6 @@ class Application {
     std::unique_ptr<QApplication> ownApplication_;
     std::vector<std::unique_ptr<Form>> forms_;
     Form* mainForm_ = nullptr;
-    bool showMainForm_ = true;
     bool terminated_ = false;
     bool running_ = false;
     win::DialogPresenter previousPresenter_;

@@ -135,12 +135,6 @@ void InstanceState::PerformBarChange(const BarChange& change) {
     AddMissing(bar->controls, change.controls);
 }
 
-std::vector<std::string> InstanceState::LoadedFiles() const {
-    std::vector<std::string> paths;
-    for (const LoadedFile& file : loaded_) paths.push_back(file.path);
-    return paths;
-}
-
 bool InstanceState::IsAddInLoaded(std::u16string_view name) const {
     return loadedAddIns_.count(UpperName(name)) != 0;
 }

@@ -63,9 +63,6 @@ class InstanceState : public std::enable_shared_from_this<InstanceState> {
     ole::DispatchPtr CommandBars();
     ole::DispatchPtr AddIns();  // PowerPoint's
 
-    // The files loaded from the startup folder, in load order.
-    std::vector<std::string> LoadedFiles() const;
-
     // For the automation objects.
     std::vector<CommandBar>& Bars() { return bars_; }
     CommandBar* FindBar(std::u16string_view name);
