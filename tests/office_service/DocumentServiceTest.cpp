@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
+#include "../WaitFor.h"
 #include "ServiceTestSupport.h"
 #include "conversion/OfficeCheck.h"
 #include "conversion/State.h"
@@ -1070,6 +1072,47 @@ TEST_F(ServiceTest, OfficeKilledWhileADocumentIsOpenFailsTheSaveAndTheNextLoadSt
     office::OfficeDocument again = Service().Load(doc, Family::Text);
     EXPECT_NE(Service().OfficePid(), pid);
     EXPECT_NE(FindRun(again.Loaded(), u"dam"), nullptr);
+}
+
+// A child of this process that waits to be ended, made to take the process id wanted
+// (through the kernel's last-given pid, which needs root); -1 when it could not.
+pid_t ChildWithPid(pid_t wanted) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (FILE* last = std::fopen("/proc/sys/kernel/ns_last_pid", "w")) {
+            const bool set = std::fprintf(last, "%d", wanted - 1) > 0;
+            if (std::fclose(last) != 0 || !set) return -1;
+        } else {
+            return -1;
+        }
+        const pid_t child = fork();
+        if (child == 0)
+            for (;;) pause();
+        if (child == wanted) return child;
+        // Another process of the machine took the pid first, or the kernel ignored us.
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+    return -1;
+}
+
+TEST_F(ServiceTest, ANewProcessWithTheDeadOfficesPidIsNotKilled) {
+    MakeFixture(folder, "d.doc", FlatText(kTwoRuns, kRunStyles), "fodt", Family::Text,
+                FileFormat::Word97);
+    const int office = Service().OfficePid();
+    ASSERT_GT(office, 0);
+    kill(office, SIGKILL);
+    // The service finds the office ended (and reaps it) when asked.
+    ASSERT_TRUE(
+        tavilo_test::WaitFor([] { return Service().OfficePid() == 0; }, std::chrono::seconds(10)));
+    const pid_t taker = ChildWithPid(office);
+    if (taker < 0) GTEST_SKIP() << "a new process cannot be given a chosen pid here";
+    Service().Shutdown();
+    int status = 0;
+    EXPECT_EQ(waitpid(taker, &status, WNOHANG), 0) << "the process with the office's old pid ended";
+    kill(taker, SIGKILL);
+    waitpid(taker, nullptr, 0);
 }
 
 TEST_F(ServiceTest, TwoServicesOfOneProgramRunAnOfficeEach) {

@@ -309,7 +309,12 @@ struct DocumentService::State {
         fs::remove_all(folder, ignored);
     }
 
-    bool Alive() { return pid > 0 && !ExitCodeIfEnded(pid); }
+    // An office found ended is reaped here, and its pid let go with it: the system may
+    // give that pid to any new process, which ending the office must not touch.
+    bool Alive() {
+        if (pid > 0 && ExitCodeIfEnded(pid)) pid = 0;
+        return pid > 0;
+    }
 
     void EndOffice() {
         if (pid > 0) KillAndReap(pid);
