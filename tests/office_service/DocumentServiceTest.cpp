@@ -1345,7 +1345,8 @@ TEST(SummaryWriteBackTest, AnUnchangedSummaryKeepsItsPreviewPicture) {
 // ---- no office left behind ----
 
 // Run by the test below in a child process: loads a document, prints the office's
-// pid, then ends as TAVILO_SERVICE_CHILD says: "exit" normally, "crash" by a signal.
+// pid and its socket files, then ends as TAVILO_SERVICE_CHILD says: "exit" normally,
+// "crash" by a signal.
 TEST(ServiceChild, DISABLED_LoadAndEnd) {
     const char* mode = std::getenv("TAVILO_SERVICE_CHILD");
     ASSERT_NE(mode, nullptr);
@@ -1353,6 +1354,8 @@ TEST(ServiceChild, DISABLED_LoadAndEnd) {
     MakeFixture(folder, "c.doc", FlatText(kTwoRuns, kRunStyles), "fodt", Family::Text,
                 FileFormat::Word97);
     std::printf("office %d\n", Service().OfficePid());
+    for (const std::string& socket : office::BoundSocketFiles(Service().OfficePid()))
+        std::printf("socket %s\n", socket.c_str());
     std::fflush(stdout);
     std::filesystem::remove_all(folder);
     if (std::string(mode) == "crash") raise(SIGKILL);
@@ -1376,14 +1379,23 @@ TEST(ServiceLifetimeTest, NoOfficeIsLeftWhenTheProgramEndsOrCrashes) {
         FILE* child = popen(command.c_str(), "r");
         ASSERT_NE(child, nullptr);
         int pid = 0;
-        char line[256];
-        while (std::fgets(line, sizeof line, child))
-            if (std::sscanf(line, "office %d", &pid) == 1) break;
+        std::vector<std::string> sockets;
+        char line[4096];
         while (std::fgets(line, sizeof line, child)) {
+            const std::string text(line);
+            if (text.starts_with("socket /")) sockets.push_back(text.substr(7, text.size() - 8));
+            std::sscanf(line, "office %d", &pid);
         }
         pclose(child);
         ASSERT_GT(pid, 0);
         EXPECT_TRUE(ProcessGone(pid));
+        // A crashed program's office leaves its pipes' files; the next service of any
+        // program removes them with the rest of what the program left.
+        EXPECT_GE(sockets.size(), 2u);
+        office::DocumentService later;
+        for (const std::string& socket : sockets)
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(socket)))
+                << socket;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "office/service/DocumentService.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -245,16 +246,40 @@ std::string WalkerLibrary() {
     return overridden && *overridden ? overridden : TAVILO_OFFICE_WALKER;
 }
 
+// The list, in a service's folder, of the socket files its office bound.
+constexpr char kOfficeSocketList[] = "office.sockets";
+
+// Removes the socket files listed in the folder of a service whose program ended
+// without ending its office. Only a folder of this user's is trusted, and only the
+// office's pipes are taken from it: files named "OSL_PIPE_..." in /tmp or /var/tmp,
+// where the office binds them.
+void RemoveListedSockets(const fs::path& serviceFolder) {
+    struct stat st {};
+    if (lstat(serviceFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+        return;
+    std::ifstream list(serviceFolder / kOfficeSocketList);
+    for (std::string line; std::getline(list, line);) {
+        const fs::path socket = line;
+        const fs::path folder = socket.parent_path();
+        if (socket.filename().string().starts_with("OSL_PIPE_") &&
+            (folder == "/tmp" || folder == "/var/tmp"))
+            RemoveSocketFile(line);
+    }
+}
+
 // Removes what services of processes that no longer run left in the temporary folder
-// (a killed program cannot clean up after itself).
+// (a killed program cannot clean up after itself, and its office was killed with it).
 void RemoveLeftovers(const fs::path& temporary) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(temporary, error)) {
         std::string name = entry.path().filename().string();
         if (name.rfind("tavilo-office-", 0) != 0) continue;
         int pid = std::atoi(name.c_str() + 14);
-        if (pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH)
-            fs::remove_all(entry.path(), error);
+        if (pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH) {
+            RemoveListedSockets(entry.path());
+            std::error_code ignored;
+            fs::remove_all(entry.path(), ignored);
+        }
     }
 }
 
@@ -421,7 +446,11 @@ struct DocumentService::State {
             if (!remote.is()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         // Both of its pipes are bound once the office answers on the one named here.
+        // Listed in the folder too: if this program is killed, the office goes with
+        // it, and a later service removes them.
         officeSockets = BoundSocketFiles(pid);
+        std::ofstream list(folder / kOfficeSocketList, std::ios::trunc);
+        for (const std::string& socket : officeSockets) list << socket << '\n';
         static std::once_flag atExit;
         std::call_once(atExit, [] { std::atexit(EndEveryOffice); });
         loader.set(css::frame::Desktop::create(remote), UNO_QUERY_THROW);
