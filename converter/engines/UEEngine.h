@@ -80,6 +80,12 @@ void ConvertActiveCell();
 // Converts the text of a selected text shape (late-bound calls on sel).
 void ConvertSelectionText(const ole::Variant& sel);
 
+// Characters start..stop of a cell or shape, read in chunks of 255 with no read
+// of length 0. Raises when a read fails or gives fewer characters than asked:
+// a run read only in part is never converted.
+std::u16string ReadCellChars(int start, int stop);
+std::u16string ReadObjectChars(const ole::Variant& obj, int start, int stop);
+
 // ---- shapes, WordArt and page-setup texts (UEEngineShapes.cpp) --------------
 
 // Text shape types as Excel's Shape.Type gives them.

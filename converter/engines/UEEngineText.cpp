@@ -88,9 +88,6 @@ class TextTarget {
             font.Put("Name", win::AnsiToWide(name));
     }
 
-    // Characters start..stop, read in chunks of 255 with no read of length 0. Raises
-    // when a read fails or gives fewer characters than asked: a run read only in
-    // part is never converted.
     std::u16string Read(int start, int stop) const;
     bool Patch(int start) const;
 
@@ -219,6 +216,14 @@ void RestoreStyle(const ole::Variant& bold, const ole::Variant& italic) {
 }
 
 }  // namespace
+
+std::u16string ReadCellChars(int start, int stop) {
+    return TextTarget::ActiveCell().Read(start, stop);
+}
+
+std::u16string ReadObjectChars(const ole::Variant& obj, int start, int stop) {
+    return TextTarget::Object(obj).Read(start, stop);
+}
 
 void ConvertActiveCell() {
     const TextTarget cell = TextTarget::ActiveCell();

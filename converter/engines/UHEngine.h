@@ -213,6 +213,7 @@ bool IsSkippedByOption(std::uint8_t kind);
 // Turns named Latin-1 entities of the codes the source table uses back into
 // those codes: single bytes, or their UTF-8 form on UTF-8 pages.
 void EntitiesToCodeBytes(std::string& line, CodeKind codeKind);
+std::string ConvertHtmlLine(std::string_view line, int recordIndex);
 // "&NBSP;", "&GT;", "&LT;", "&AMP;", "&QUOT;" back to lower case.
 void RestoreBasicEntities(std::string& line);
 

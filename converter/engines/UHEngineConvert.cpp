@@ -145,6 +145,11 @@ void EntitiesToCodeBytes(std::string& line, CodeKind codeKind) {
     }
 }
 
+std::string ConvertHtmlLine(std::string_view line, int recordIndex) {
+    const THTMLTag& record = TagRecords.at(recordIndex);
+    return ConvertElementText(line, record.FontName, record.CodeKind);
+}
+
 void RestoreBasicEntities(std::string& line) {
     static constexpr std::array<std::pair<const char*, const char*>, 5> kBasic = {{
         {"&NBSP;", "&nbsp;"},
