@@ -500,8 +500,12 @@ bool ConversionRun::ConvertOne(const RunFile& file) {
     } catch (...) {
         ok = false;
     }
+    const std::string target = DestinationRoot + file.relative;
+    const bool written = win::FileExists(target);
+    // The engine's file is new: it exposes the document no more than its original did.
+    if (written) (void)win::LimitAccessTo(target, SourceRoot + file.relative);
     // A true answer without a file at the target is a failed save.
-    return ok && win::FileExists(DestinationRoot + file.relative);
+    return ok && written;
 }
 
 void ConversionRun::RecordError() {

@@ -142,6 +142,12 @@ std::optional<detail::EntryBeneath> EntryOf(std::string_view path, bool followLa
     return detail::OpenEntryBeneath(*resolved, followLastLink);
 }
 
+// mode without the accesses of group and others that original's mode denies; the
+// owner keeps reading and writing.
+mode_t NoWiderThan(mode_t mode, mode_t original) {
+    return mode & (original | S_IRUSR | S_IWUSR) & 07777;
+}
+
 // A name for a new file beside the one it will replace, hidden by its dot.
 std::string TempName() {
     static std::atomic<unsigned> counter{0};
@@ -256,7 +262,25 @@ bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
     out.attributes_ = detail::AttributesOf(source->host, *st);
     const struct timespec times[2] = {st->st_atim, st->st_mtim};
     ::futimens(out.fd_, times);
+    struct stat copy {};
+    if (::fstat(out.fd_, &copy) != 0 ||
+        ::fchmod(out.fd_, NoWiderThan(copy.st_mode, st->st_mode)) != 0)
+        return FailErrno(errno);
     return out.Commit();
+}
+
+bool LimitAccessTo(std::string_view path, std::string_view original) {
+    const auto allowed = StatOf(original);
+    const auto entry = EntryOf(path, false);
+    if (!allowed || !entry) return false;
+    Fd fd(::openat(entry->folder.get(), entry->name.c_str(),
+                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return FailErrno(errno);
+    if (!S_ISREG(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    const mode_t mode = NoWiderThan(st.st_mode, allowed->st_mode);
+    if (mode != (st.st_mode & 07777) && ::fchmod(fd.get(), mode) != 0) return FailErrno(errno);
+    return true;
 }
 
 bool MoveFile(std::string_view from, std::string_view to) {

@@ -81,7 +81,12 @@ using FILETIME = std::uint64_t;
 
 // Copies a file with its attributes and last-write time. An existing target is
 // replaced unless failIfExists; a read-only or locked target is never replaced.
+// The copy gives the host's other users no access that the source denies them.
 [[nodiscard]] bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
+// Takes from the file at path every host access (read, write, run) that the file at
+// original denies its group or others: a file written in place of a document
+// exposes it no more than the document did. The owner keeps reading and writing.
+[[nodiscard]] bool LimitAccessTo(std::string_view path, std::string_view original);
 // Moves or renames a file or folder; never replaces an existing target. A locked
 // file cannot be moved.
 [[nodiscard]] bool MoveFile(std::string_view from, std::string_view to);

@@ -250,6 +250,30 @@ TEST_F(RunFaultsTest, AFileSavedAgainInItsPlaceDuringTheRunIsKept) {
     EXPECT_EQ(readFile("C:\\docs\\b.txt"), "saved by an editor");
 }
 
+// A document only its owner may read stays so: converted, copied into the Error
+// tree, or put back after a failure.
+TEST_F(RunFaultsTest, PrivateDocumentsStayPrivateInEveryCopyTheRunMakes) {
+    writeFile("C:\\docs\\a.txt", kTcvn3Text);
+    writeFile("C:\\docs\\b.htm", "<font face=.VnTime>\xB8</font>");
+    writeFile("C:\\docs\\c.txt", "Vi\xE1\xBB\x87t");  // already Unicode: refused
+    for (const char* name : {"a.txt", "b.htm", "c.txt"})
+        fs::permissions(hostRoot() / "docs" / name, fs::perms::owner_read | fs::perms::owner_write);
+    Select({"c:\\docs\\a.txt", "c:\\docs\\b.htm", "c:\\docs\\c.txt"});
+
+    RunConversion(runHost);
+
+    EXPECT_EQ(readFile("C:\\docs\\a.txt"), kConvertedText);
+    EXPECT_EQ(runHost.fileResults, (std::vector<SentMessage>{{0, 0}, {1, 0}, {2, 1}}));
+    for (const char* place :
+         {"docs/a.txt", "docs/b.htm", "docs/c.txt", "Error/NON_UNICODE_BACKUP/docs/c.txt",
+          "NON_UNICODE_BACKUP/docs/a.txt"}) {
+        SCOPED_TRACE(place);
+        ASSERT_TRUE(fs::exists(hostRoot() / place));
+        EXPECT_EQ(static_cast<int>(fs::status(hostRoot() / place).permissions() & fs::perms::all),
+                  0600);
+    }
+}
+
 // In a child process with a file-size limit no copy of a file above the limit can
 // be written: the engine fails, the copy for the Error folder fails and says why,
 // and the original still comes back byte for byte (moved back, as no copy fits).

@@ -137,6 +137,49 @@ TEST_F(FilesTest, CopyHonoursFailIfExistsAndNeverEmptiesItsSource) {
     EXPECT_EQ(readFile("D:\\copy.doc"), "source");
 }
 
+// Copies, and files written in place of a document, give the host's other users
+// no access the original denies them; the owner keeps reading and writing.
+TEST_F(FilesTest, CopiesAndReplacementsExposeNoMoreThanTheirOriginal) {
+    const mode_t saved = ::umask(022);  // new files are 0644
+    struct Case {
+        mode_t original;
+        mode_t copy;     // what CopyFile gives
+        mode_t limited;  // what LimitAccessTo leaves of a new file
+    };
+    const Case cases[] = {
+        {0600, 0600, 0600}, {0640, 0640, 0640}, {0644, 0644, 0644},
+        {0604, 0604, 0604}, {0400, 0400, 0600},  // read-only: the copy keeps the attribute
+        {0666, 0644, 0644},                      // nothing is widened either
+    };
+    auto modeOf = [&](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(host(path).c_str(), &st), 0) << path;
+        return st.st_mode & 07777;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.original));
+        writeFile("C:\\original.doc", "secret");
+        writeFile("C:\\new.doc", "converted");
+        ASSERT_EQ(::chmod(host("C:\\original.doc").c_str(), c.original), 0);
+        EXPECT_TRUE(CopyFile("C:\\original.doc", "D:\\copy.doc", false));
+        EXPECT_EQ(modeOf("D:\\copy.doc"), c.copy);
+        EXPECT_TRUE(LimitAccessTo("C:\\new.doc", "C:\\original.doc"));
+        EXPECT_EQ(modeOf("C:\\new.doc"), c.limited);
+        for (const char* path : {"C:\\original.doc", "C:\\new.doc", "D:\\copy.doc"}) {
+            ASSERT_TRUE(SetFileAttributes(path, FILE_ATTRIBUTE_NORMAL));
+            ASSERT_TRUE(DeleteFile(path));
+        }
+    }
+    // A link in the document's place is never followed to what it names.
+    writeFile("C:\\original.doc", "secret");
+    ASSERT_EQ(::chmod(host("C:\\original.doc").c_str(), 0600), 0);
+    writeFile("D:\\elsewhere.txt", "not ours");
+    fs::create_symlink(host("D:\\elsewhere.txt"), host("C:\\link.doc"));
+    EXPECT_FALSE(LimitAccessTo("C:\\link.doc", "C:\\original.doc"));
+    EXPECT_EQ(modeOf("D:\\elsewhere.txt"), 0644u);
+    ::umask(saved);
+}
+
 TEST_F(FilesTest, FileTimesUseTheWindowsEpoch) {
     writeFile("C:\\a.txt", "x");
     // 2020-01-01 00:00:00 UTC.
