@@ -89,6 +89,7 @@ TfrmProcess::TfrmProcess(QWidget* parent) : ui::Form(parent) {
     lblFile->setObjectName("lblFile");
     lblFile->setGeometry(8, 4, 352, 30);
     lblFile->setWordWrap(true);
+    lblFile->setTextFormat(Qt::PlainText);  // a file name is never markup
     lblFile->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblFile->setStyleSheet("color: navy;");
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
@@ -210,6 +211,19 @@ TEST_F(ProcessTest, NewFileNamesTheUsersFileNotItsBackup) {
     EXPECT_EQ(form->lblFile->text(), QString::fromUtf8("c:\\V\u0103n b\u1ea3n\\b.htm"));
     Send(2, 0);
     EXPECT_EQ(form->lblFile->text(), QStringLiteral("d:\\elsewhere\\c.txt"));
+}
+
+// A file name is text, whatever it looks like: what the label shows (and tells a
+// screen reader) is the path itself, never markup made of it.
+TEST_F(ProcessTest, ANameThatLooksLikeMarkupIsShownAsItIs) {
+    SelectedFiles[0] = "c:\\docs\\<b>bold</b> & <i>x</i>.txt";
+    SelectedFiles[1] = "c:\\docs\\<img src=logo.png>.htm";
+    for (win::WPARAM i : {0, 1}) {
+        Send(i, 0);
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(form->lblFile);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(QAccessible::Name).toStdString(), SelectedFiles[i]);
+    }
 }
 
 // Text files report no stages: their bar stands full; the next file with
