@@ -1,12 +1,17 @@
 // The document service against the real office: round trips of each format, the
 // stories of each family, damaged and foreign files, a killed and a hung office, the
 // summary information, and no office left behind.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -1343,6 +1348,76 @@ TEST(SummaryWriteBackTest, AnUnchangedSummaryKeepsItsPreviewPicture) {
 }
 
 // ---- no office left behind ----
+
+// Listening sockets that take each connection and drop it, counting the callers.
+class Listener {
+  public:
+    explicit Listener(std::vector<int> sockets) : sockets_(std::move(sockets)) {
+        thread_ = std::thread([this] {
+            while (!done_) {
+                std::vector<pollfd> polls;
+                for (int fd : sockets_) polls.push_back({fd, POLLIN, 0});
+                if (poll(polls.data(), polls.size(), 20) <= 0) continue;
+                for (const pollfd& p : polls) {
+                    const int caller = (p.revents & POLLIN) ? accept(p.fd, nullptr, nullptr) : -1;
+                    if (caller >= 0) ++callers_, close(caller);
+                }
+            }
+        });
+    }
+    ~Listener() {
+        done_ = true;
+        thread_.join();
+        for (int fd : sockets_) close(fd);
+    }
+    int Callers() const { return callers_; }
+
+  private:
+    std::vector<int> sockets_;
+    std::atomic<bool> done_ = false;
+    std::atomic<int> callers_ = 0;
+    std::thread thread_;
+};
+
+// A document may link pictures, style sheets and frames on other machines: loading and
+// saving it must contact none of them, and the saved file keeps the links.
+TEST_F(ServiceTest, LinksToOtherMachinesAreNeverFetched) {
+    const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(server, 8), 0);
+    ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string site = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    Listener listener({server});
+
+    // A Word file as another application wrote it, with a linked picture; and a page
+    // saved under a Word name, which the office reads as a text document.
+    const std::string linkedPicture =
+        R"(<text:p>a<draw:frame draw:name="g" text:anchor-type="as-char" svg:width="2cm" svg:height="2cm">)"
+        R"(<draw:image xlink:href=")" +
+        site +
+        R"(/picture.png" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>b</text:p>)";
+    const std::string word = MakeFixture(folder, "linked.doc", FlatText(linkedPicture), "fodt",
+                                         Family::Text, FileFormat::Word97);
+    const std::string page = folder + "/page.doc";
+    WriteFile(page, "<html><head><link rel=\"stylesheet\" href=\"" + site +
+                        "/style.css\"></head><body><p>abc <img src=\"" + site +
+                        "/picture.png\"><iframe src=\"" + site +
+                        "/frame.htm\"></iframe></p></body></html>");
+    for (const std::string& path : {word, page}) {
+        SCOPED_TRACE(path);
+        office::OfficeDocument d = Service().Load(path, Family::Text);
+        const std::string out = path + ".out.doc";
+        d.Save({}, out, FileFormat::Word97);
+        EXPECT_NE(ReadFile(out).find(site + "/picture.png"), std::string::npos)
+            << "the link is kept";
+    }
+    EXPECT_EQ(listener.Callers(), 0);
+}
 
 // Run by the test below in a child process: loads a document, prints the office's
 // pid and its socket files, then ends as TAVILO_SERVICE_CHILD says: "exit" normally,

@@ -53,6 +53,7 @@ const char kNamespaces[] =
     R"(xmlns:meta="urn:oasis:names:tc:opendocument:xmlns:meta:1.0" )"
     R"(xmlns:dc="http://purl.org/dc/elements/1.1/" )"
     R"(xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" )"
+    R"(xmlns:xlink="http://www.w3.org/1999/xlink" )"
     R"(office:version="1.2" )";
 
 // The fonts the fixtures use.
