@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -1417,6 +1420,74 @@ TEST_F(ServiceTest, LinksToOtherMachinesAreNeverFetched) {
             << "the link is kept";
     }
     EXPECT_EQ(listener.Callers(), 0);
+}
+
+// The folder the office of pid works in: the parent of its TMPDIR.
+std::filesystem::path OfficeFolder(int pid) {
+    std::ifstream environ("/proc/" + std::to_string(pid) + "/environ");
+    std::string entry;
+    while (std::getline(environ, entry, '\0'))
+        if (entry.starts_with("TMPDIR="))
+            return std::filesystem::path(entry.substr(7)).parent_path();
+    return {};
+}
+
+// The office reads its profile and components from its folder and keeps its copies of
+// the documents there: nobody else may enter it, or have made it first.
+TEST(ServiceLifetimeTest, TheOfficeWorksInAFolderOnlyThisUserMayEnter) {
+    std::string folder = TempFolder();
+    const std::string doc = MakeFixture(folder, "p.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
+                                        Family::Text, FileFormat::Word97);
+    std::filesystem::path officeFolder;
+    {
+        office::DocumentService service;
+        service.Load(doc, Family::Text);
+        officeFolder = OfficeFolder(service.OfficePid());
+        struct stat st {};
+        ASSERT_EQ(stat(officeFolder.c_str(), &st), 0) << officeFolder;
+        EXPECT_EQ(st.st_uid, getuid());
+        EXPECT_EQ(st.st_mode & 077, 0u) << "others may enter " << officeFolder;
+    }
+    EXPECT_FALSE(std::filesystem::exists(officeFolder));
+    std::filesystem::remove_all(folder);
+}
+
+// Another program may listen first under a pipe name it expects us to use.
+TEST(ServiceLifetimeTest, AStrangersPipeUnderANameWeMightUseIsNeverTalkedTo) {
+    std::string folder = TempFolder();
+    const std::string doc = MakeFixture(folder, "q.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
+                                        Family::Text, FileFormat::Word97);
+    std::vector<int> planted;
+    std::vector<std::string> paths;
+    for (int start = 0; start <= 8; ++start) {
+        const std::string path = "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_tavilo-office-" +
+                                 std::to_string(getpid()) + "-" + std::to_string(start);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(fd, 4) != 0) {
+            close(fd);
+            continue;
+        }
+        planted.push_back(fd);
+        paths.push_back(path);
+    }
+    ASSERT_FALSE(planted.empty());
+    {
+        Listener stranger(planted);
+        try {
+            office::DocumentService service;
+            EXPECT_NE(FindRun(service.Load(doc, Family::Text).Loaded(), u"dam"), nullptr);
+        } catch (const DocumentServiceError& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(stranger.Callers(), 0);
+    }
+    for (const std::string& path : paths) unlink(path.c_str());
+    std::filesystem::remove_all(folder);
 }
 
 // Run by the test below in a child process: loads a document, prints the office's

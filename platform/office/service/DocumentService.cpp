@@ -33,6 +33,7 @@
 #include <fstream>
 #include <mutex>
 #include <osl/file.hxx>
+#include <random>
 #include <thread>
 
 #include "office/service/DropDownFieldFonts.h"
@@ -278,6 +279,27 @@ void RemoveListedSockets(const fs::path& serviceFolder) {
     }
 }
 
+// A folder only this user can enter, under a name nobody can take first: the office
+// loads its profile and components from it and keeps its temporary copies of the
+// documents there.
+fs::path NewPrivateFolder(const fs::path& temporary) {
+    std::string pattern =
+        (temporary / ("tavilo-office-" + std::to_string(getpid()) + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        throw fs::filesystem_error("cannot make the office's folder", pattern,
+                                   std::error_code(errno, std::generic_category()));
+    return pattern;
+}
+
+// A pipe name nobody can take first: a program that listened under the name we give
+// the office would take our calls in its place.
+std::string NewPipeName() {
+    std::random_device random;
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%08x%08x", random(), random());
+    return "tavilo-office-" + std::to_string(getpid()) + "-" + suffix;
+}
+
 // Removes what services of processes that no longer run left in the temporary folder
 // (a killed program cannot clean up after itself, and its office was killed with it).
 void RemoveLeftovers(const fs::path& temporary) {
@@ -326,10 +348,8 @@ struct DocumentService::State {
     Reference<css::task::XJob> walker;
 
     State() {
-        static std::atomic<int> count = 0;
-        folder = fs::temp_directory_path() /
-                 ("tavilo-office-" + std::to_string(getpid()) + "-" + std::to_string(count++));
         RemoveLeftovers(fs::temp_directory_path());
+        folder = NewPrivateFolder(fs::temp_directory_path());
         fs::create_directories(folder / "tmp");
         std::lock_guard lock(LiveMutex());
         Live().push_back(this);
@@ -422,10 +442,8 @@ struct DocumentService::State {
         EndOffice();
         WriteProfileFiles();
         Reference<css::uno::XComponentContext> local = LocalContext(folder);
-        // Named once in the program: every service of the program has an office of its own.
-        static std::atomic<int> starts = 0;
-        std::string pipe =
-            "tavilo-office-" + std::to_string(getpid()) + "-" + std::to_string(++starts);
+        // Named anew at each start: every service of the program has an office of its own.
+        const std::string pipe = NewPipeName();
         std::vector<std::string> arguments = {
             "--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
             "-env:UserInstallation=" + OUToUtf8(FileUrl((folder / "profile").string())),
