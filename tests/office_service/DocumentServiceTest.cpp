@@ -2,10 +2,12 @@
 // stories of each family, damaged and foreign files, a killed and a hung office, the
 // summary information, and no office left behind.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -1450,6 +1452,44 @@ TEST(ServiceLifetimeTest, TheOfficeWorksInAFolderOnlyThisUserMayEnter) {
     }
     EXPECT_FALSE(std::filesystem::exists(officeFolder));
     std::filesystem::remove_all(folder);
+}
+
+// What a service leaves when its program is killed goes with the next service's start,
+// but only when no program holds it: a program in another process namespace (where
+// numbers mean nothing here) still works in its folder and listens on its pipes.
+TEST(ServiceLifetimeTest, LeftoversGoOnlyWhenNoProgramHoldsThem) {
+    // A number no process has: above any limit the host allows.
+    const std::string held = "tavilo-office-99999999-heldAb",
+                      gone = "tavilo-office-99999999-goneAb";
+    const auto temporary = std::filesystem::temp_directory_path();
+    auto pipeOf = [](const std::string& folder) {
+        return "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + folder + "-0123abcd";
+    };
+    std::vector<int> sockets;
+    for (const std::string& folder : {held, gone}) {
+        std::filesystem::create_directories(temporary / folder / "profile");
+        std::ofstream(temporary / folder / "office.sockets") << pipeOf(folder) << '\n';
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", pipeOf(folder).c_str());
+        sockets.push_back(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ASSERT_EQ(bind(sockets.back(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+    const int lock = open((temporary / held).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+
+    { office::DocumentService next; }
+
+    EXPECT_TRUE(std::filesystem::exists(temporary / held / "profile"));
+    EXPECT_TRUE(std::filesystem::exists(pipeOf(held)));
+    EXPECT_FALSE(std::filesystem::exists(temporary / gone));
+    EXPECT_FALSE(std::filesystem::exists(pipeOf(gone)));
+    close(lock);
+    for (int fd : sockets) close(fd);
+    for (const std::string& folder : {held, gone}) {
+        std::filesystem::remove_all(temporary / folder);
+        unlink(pipeOf(folder).c_str());
+    }
 }
 
 // Another program may listen first under a pipe name it expects us to use.

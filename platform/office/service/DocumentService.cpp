@@ -1,6 +1,8 @@
 #include "office/service/DocumentService.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -300,8 +302,21 @@ std::string NewPipeName() {
     return "tavilo-office-" + std::to_string(getpid()) + "-" + suffix;
 }
 
+// The folder, locked for as long as the returned descriptor stays open; -1 when
+// another process holds it (or it cannot be opened).
+int LockFolder(const fs::path& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Removes what services of processes that no longer run left in the temporary folder
 // (a killed program cannot clean up after itself, and its office was killed with it).
+// A service holds the lock of its folder while it lives: a program in another process
+// namespace that shares the folder, whose number means nothing here, keeps its own.
 void RemoveLeftovers(const fs::path& temporary) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(temporary, error)) {
@@ -309,9 +324,12 @@ void RemoveLeftovers(const fs::path& temporary) {
         if (name.rfind("tavilo-office-", 0) != 0) continue;
         int pid = std::atoi(name.c_str() + 14);
         if (pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH) {
+            const int lock = LockFolder(entry.path());
+            if (lock < 0) continue;
             RemoveListedSockets(entry.path());
             std::error_code ignored;
             fs::remove_all(entry.path(), ignored);
+            close(lock);
         }
     }
 }
@@ -335,7 +353,8 @@ struct DocumentService::State {
     std::recursive_mutex mutex;
     OfficeSupervisor supervisor;
     std::chrono::milliseconds callLimit{60000};
-    fs::path folder;  // profile, temporary folder, settings and log of this service
+    fs::path folder;      // profile, temporary folder, settings and log of this service
+    int folderLock = -1;  // held while the service lives
     pid_t pid = 0;
     // The socket files of the office's pipes, which a killed office leaves behind.
     std::vector<std::string> officeSockets;
@@ -350,6 +369,7 @@ struct DocumentService::State {
     State() {
         RemoveLeftovers(fs::temp_directory_path());
         folder = NewPrivateFolder(fs::temp_directory_path());
+        folderLock = LockFolder(folder);
         fs::create_directories(folder / "tmp");
         std::lock_guard lock(LiveMutex());
         Live().push_back(this);
@@ -363,6 +383,7 @@ struct DocumentService::State {
         EndOffice();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
+        if (folderLock >= 0) close(folderLock);
     }
 
     // An office found ended is reaped here, and its pid let go with it: the system may
