@@ -24,6 +24,7 @@
 #include <functional>
 #include <thread>
 
+#include "../CommandOutput.h"
 #include "../WaitFor.h"
 #include "ServiceTestSupport.h"
 #include "conversion/OfficeCheck.h"
@@ -1108,6 +1109,21 @@ pid_t ChildWithPid(pid_t wanted) {
 }
 
 TEST_F(ServiceTest, ANewProcessWithTheDeadOfficesPidIsNotKilled) {
+    // Choosing a pid moves where the kernel hands pids out to every process of the pid
+    // namespace, and a test running beside this one could then meet a pid it waits to
+    // see gone in a new process: the test runs again in a namespace of its own.
+    if (!std::getenv("TAVILO_OWN_PID_NAMESPACE")) {
+        const tavilo_test::CommandResult own = tavilo_test::RunCommand(
+            "TAVILO_OWN_PID_NAMESPACE=1 unshare --pid --fork --mount-proc '" +
+            std::filesystem::read_symlink("/proc/self/exe").string() +
+            "' --gtest_filter=ServiceTest.ANewProcessWithTheDeadOfficesPidIsNotKilled");
+        if (own.output.find("unshare failed") != std::string::npos ||
+            own.output.find("[  SKIPPED ] 1 test") != std::string::npos)
+            GTEST_SKIP() << "no pid of its choice in a namespace of its own here: " << own.output;
+        EXPECT_EQ(own.status, 0) << own.output;
+        EXPECT_NE(own.output.find("[  PASSED  ] 1 test"), std::string::npos) << own.output;
+        return;
+    }
     MakeFixture(folder, "d.doc", FlatText(kTwoRuns, kRunStyles), "fodt", Family::Text,
                 FileFormat::Word97);
     const int office = Service().OfficePid();
