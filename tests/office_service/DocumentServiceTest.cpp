@@ -1481,18 +1481,23 @@ TEST(ServiceLifetimeTest, LeftoversGoOnlyWhenNoProgramHoldsThem) {
     auto pipeOf = [](const std::string& folder) {
         return "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + folder + "-0123abcd";
     };
+    // Made under other names and moved into place, the held one once it is locked: the
+    // services of tests running beside this one look at (and lock) such folders too.
+    auto pending = [&](const std::string& folder) { return temporary / ("pending-" + folder); };
     std::vector<int> sockets;
     for (const std::string& folder : {held, gone}) {
-        std::filesystem::create_directories(temporary / folder / "profile");
-        std::ofstream(temporary / folder / "office.sockets") << pipeOf(folder) << '\n';
+        std::filesystem::create_directories(pending(folder) / "profile");
+        std::ofstream(pending(folder) / "office.sockets") << pipeOf(folder) << '\n';
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", pipeOf(folder).c_str());
         sockets.push_back(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         ASSERT_EQ(bind(sockets.back(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     }
-    const int lock = open((temporary / held).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int lock = open(pending(held).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    for (const std::string& folder : {held, gone})
+        std::filesystem::rename(pending(folder), temporary / folder);
 
     { office::DocumentService next; }
 
