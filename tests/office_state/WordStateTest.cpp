@@ -5,6 +5,7 @@
 #include "office/word/WordServer.h"
 #include "win/Files.h"
 #include "win/MachineProfile.h"
+#include "win/WinReg.h"
 
 namespace {
 
@@ -94,6 +95,34 @@ TEST_F(WordStateTest, MakeToolBarTwiceLeavesOneBarAndOnlyQuitKeepsIt) {
     EXPECT_EQ(word.Get("CommandBars").Get("Count"), Variant(builtIns + 1));
     EXPECT_EQ(Controls(word.Get("CommandBars").Item(u"Menu Bar")), menu);
     word.Call("Quit");
+}
+
+// Without the right to write the user's registry Word cannot keep its bars: Quit
+// still ends it, then says so instead of returning as if they were kept.
+TEST_F(WordStateTest, QuitRaisesAfterEndingWhenTheBarsCannotBeSaved) {
+    InstallTemplate();
+    const std::string hive = win::RegistryHiveFile(win::HKEY_CURRENT_USER);
+    ASSERT_TRUE(win::SetFileAttributes(hive, win::FILE_ATTRIBUTE_READONLY));
+    const std::string before = readFile(hive);
+
+    Variant idle = StartWord();
+    idle.Call("Quit");  // nothing changed, nothing to write: no error
+
+    Variant word = StartWord();
+    word.Call("Run", u"MakeToolBar");
+    try {
+        word.Call("Quit");
+        ADD_FAILURE() << "Quit returned as if the bars were kept";
+    } catch (const ole::OleException& error) {
+        EXPECT_EQ(error.Code(), ole::DISP_E_EXCEPTION);
+        EXPECT_EQ(error.Source(), u"Microsoft Word");
+        EXPECT_EQ(error.Description(),
+                  u"The changes to the command bars could not be saved to the registry.");
+    }
+    EXPECT_EQ(ErrorOf([&] { word.Get("CommandBars"); }), ole::RPC_E_DISCONNECTED);
+    EXPECT_EQ(Probe("running", STATE_PROBE), "") << "Word ended all the same";
+    EXPECT_EQ(readFile(hive), before);
+    EXPECT_TRUE(win::DeleteFile(kTemplate)) << "Word let go of its template";
 }
 
 TEST_F(WordStateTest, ResetRestoresABuiltInBarAndDeleteRemovesOnlyCustomBars) {

@@ -327,8 +327,7 @@ const ole::MemberTable& ApplicationObject::Members() const {
             .Get("CommandBars", [](ApplicationObject& self,
                                    Call&) { return self.state_->installer->CommandBars(); })
             .Method("Quit", [](ApplicationObject& self, Call&) {
-                self.state_->installer->Save();  // a killed Excel keeps nothing
-                self.Process()->End();
+                self.state_->installer->Quit();  // a killed Excel keeps nothing
             });
         return ole::MemberTable(members);
     }();

@@ -525,10 +525,7 @@ const ole::MemberTable& ApplicationObject::Members() const {
                  [](ApplicationObject& self, Call&) { return self.presentations_; })
             .Get("Addins",
                  [](ApplicationObject& self, Call&) { return self.state_->installer->AddIns(); })
-            .Method("Quit", [](ApplicationObject& self, Call&) {
-                self.state_->installer->Save();
-                self.Process()->End();
-            });
+            .Method("Quit", [](ApplicationObject& self, Call&) { self.state_->installer->Quit(); });
     return table;
 }
 

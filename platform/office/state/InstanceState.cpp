@@ -119,8 +119,18 @@ void InstanceState::Run(std::u16string_view macro) {
                   u"Unable to run the specified macro: " + std::u16string(macro));
 }
 
-void InstanceState::Save() {
-    if (SaveCommandBarChanges(app_, version_, savedBars_, bars_)) savedBars_ = bars_;
+bool InstanceState::Save() {
+    if (!SaveCommandBarChanges(app_, version_, savedBars_, bars_)) return false;
+    savedBars_ = bars_;
+    return true;
+}
+
+void InstanceState::Quit() {
+    const bool saved = Save();
+    process_->End();
+    if (!saved)
+        ole::RaiseOle(ole::DISP_E_EXCEPTION, SourceOf(app_),
+                      u"The changes to the command bars could not be saved to the registry.");
 }
 
 CommandBar* InstanceState::FindBar(std::u16string_view name) {

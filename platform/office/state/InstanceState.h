@@ -7,12 +7,13 @@
 //   .Get("StartupPath", ...)  installer->StartupPath()
 //   .Method("Run", ...)       installer->Run(macro)
 //   .Get("CommandBars", ...)  installer->CommandBars()
-//   .Method("Quit", ...)      installer->Save(); process->End();
+//   .Method("Quit", ...)      installer->Quit()
 //
 // What lasts (SavedState.h):
 // - the startup folder comes from the user's registry profile;
 // - command bars are read when the instance starts and written back, as changed, by
-//   Save (the application's Quit); an instance that is killed loses its changes;
+//   the application's Quit, which raises (once the instance has ended) when they
+//   could not be written; an instance that is killed loses its changes;
 // - PowerPoint's add-in list is written at once by Add and AutoLoad.
 //
 // Loading at start: Word loads the templates (*.dot) of its startup folder, Excel (when
@@ -56,8 +57,10 @@ class InstanceState : public std::enable_shared_from_this<InstanceState> {
     std::u16string StartupPath() const;
     // Performs the macro of a loaded add-in; raises when no loaded add-in has it.
     void Run(std::u16string_view macro);
-    // Keeps what this instance changed (the application's Quit).
-    void Save();
+    // The application's Quit: keeps what this instance changed and ends it. When the
+    // registry may not be written (a read-only hive) the instance still ends, and
+    // then raises, so the caller knows that its changes were lost.
+    void Quit();
 
     // The automation objects.
     ole::DispatchPtr CommandBars();
@@ -75,6 +78,8 @@ class InstanceState : public std::enable_shared_from_this<InstanceState> {
     InstanceState(OfficeApp app, int version, std::shared_ptr<ole::ServerProcess> process);
     void LoadStartupFolder();
     void LoadListedAddIns();
+    // Keeps what this instance changed; false when the registry may not be written.
+    bool Save();
     void Ended();
 
     struct LoadedFile {

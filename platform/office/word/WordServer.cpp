@@ -1306,8 +1306,7 @@ const ole::MemberTable& ApplicationObject::Members() const {
                                    Call&) { return self.state_->installer->CommandBars(); })
             .Method("Quit",
                     [](ApplicationObject& self, Call&) {
-                        self.state_->installer->Save();  // a killed Word keeps nothing
-                        self.Process()->End();
+                        self.state_->installer->Quit();  // a killed Word keeps nothing
                     },
                     {0, 3});
     return table;
