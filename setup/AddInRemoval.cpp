@@ -96,7 +96,8 @@ void RemoveStartupAddIn(const StartupAddIn& addIn, Failures& failures) {
     } catch (const std::exception& error) {
         failures.push_back(Named(addIn, Describe(error)));
     }
-    QuitQuietly(application);
+    if (application.IsEmpty()) return;  // it never started
+    QuitNamingFailure(application, addIn.application, failures);
 }
 
 void UnloadPowerPointAddIn(const ole::Variant& powerPoint, Failures& failures) {
@@ -118,6 +119,14 @@ void QuitQuietly(const ole::Variant& application) {
     try {
         application.Call("Quit");
     } catch (...) {  // ended already, or it would not quit
+    }
+}
+
+void QuitNamingFailure(const ole::Variant& application, std::string_view name, Failures& failures) {
+    try {
+        application.Call("Quit");
+    } catch (const std::exception& error) {
+        failures.push_back(std::string(name) + ": " + Describe(error));
     }
 }
 

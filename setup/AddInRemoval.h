@@ -8,7 +8,8 @@
 // already gone (the add-in file, the command bar, the PowerPoint add-in, an
 // application that is not installed at all) is nothing to remove and no failure.
 // Every instance a routine starts is quit again on every path, except the
-// PowerPoint instance the caller hands in.
+// PowerPoint instance the caller hands in; an instance that could not keep its
+// command bars when it quit is a failure too.
 #pragma once
 
 #include <string>
@@ -53,5 +54,9 @@ void UnloadPowerPointAddIn(const ole::Variant& powerPoint, Failures& failures);
 
 // Quits the instance; one that has ended already, or fails to quit, is left alone.
 void QuitQuietly(const ole::Variant& application);
+// Quits the instance whose changes the step needs kept: an error of Quit (the
+// application could not keep its command bars) is named as a failure of that
+// application ("Word").
+void QuitNamingFailure(const ole::Variant& application, std::string_view name, Failures& failures);
 
 }  // namespace setup

@@ -231,6 +231,54 @@ TEST_F(KormelTest, AnUnreadableRegistryIsNamedInsteadOfSuccess) {
     EXPECT_EQ(office->running(), 0);
 }
 
+// Without the right to write the user's registry (a read-only NTUSER.DAT) Word and
+// Excel cannot keep their command bars when they quit: the step that needed them
+// kept is named, and the success text is not shown.
+TEST_F(KormelTest, BarsThatCannotBeKeptAreNamedInsteadOfSuccess) {
+    const std::string hive = win::RegistryHiveFile(win::HKEY_CURRENT_USER);
+    const auto readOnly = [&](bool on) {
+        ASSERT_TRUE(win::SetFileAttributes(
+            hive, on ? win::FILE_ATTRIBUTE_READONLY : win::FILE_ATTRIBUTE_NORMAL));
+    };
+    const std::string notKept =
+        ": The changes to the command bars could not be saved to the registry.";
+    const auto expectNamed = [&](const std::string& heading,
+                                 const std::vector<std::string>& applications) {
+        const win::DialogRequest& shown = dialogs.shown().back().request;
+        const std::string text = win::WideToUtf8(shown.text);
+        EXPECT_EQ(text.rfind(heading + "\n", 0), 0u) << text;
+        EXPECT_EQ(shown.flags, win::MB_OK | win::MB_ICONWARNING);
+        for (const std::string& application : applications)
+            EXPECT_NE(text.find("\n- " + application + notKept), std::string::npos)
+                << application << " not named in " << text;
+    };
+    (void)Probe("word");                 // makes the user's hive as the machine starts with it
+    form->chkPPoint->setChecked(false);  // its add-in list fails apart from the bars
+
+    readOnly(true);
+    dialogs.answer(win::IDOK);
+    form->cmdInstall->click();
+    expectNamed("Install not complete:", {"Word"});
+    EXPECT_EQ(Probe("word"), MenuAsBuilt(OfficeApp::Word));
+
+    readOnly(false);
+    dialogs.answer(win::IDOK);
+    form->cmdInstall->click();
+    EXPECT_EQ(dialogs.shown().back().request.text, u"Install successfull !");
+    // A user's Excel loads the add-in workbook, which makes its bars.
+    EXPECT_EQ(Probe("excel"), "bar Tavilo_1.3: Tavilo\n" + MenuWithSuite(OfficeApp::Excel));
+
+    readOnly(true);
+    dialogs.answer(win::IDOK);
+    form->cmdUninstall->click();
+    expectNamed("UnInstall not complete:", {"Word", "Excel"});
+    EXPECT_FALSE(win::FileExists(kWordTemplate));
+    EXPECT_FALSE(win::FileExists(kExcelAddIn));
+    // What the message says: the bars are still there for the next instance.
+    EXPECT_EQ(Probe("word"), "bar Tavilo_1.3: Tavilo\n" + MenuWithSuite(OfficeApp::Word));
+    readOnly(false);
+}
+
 TEST_F(KormelTest, UnInstallWithOnlyTheBrowserTickedDeletesItsKeyAndStartsNoOffice) {
     setup::InstallExplorer(true);
     for (QCheckBox* box : {form->chkWord, form->chkExcel, form->chkPPoint}) box->setChecked(false);
