@@ -31,7 +31,8 @@ void CopyIfTargetKnown(const std::string& source, const std::string& target) {
 
 }  // namespace
 
-void InstallWord(bool add, std::string_view installDir) {
+Failures InstallWord(bool add, std::string_view installDir) {
+    Failures failures;
     std::string target;
     try {
         const ole::Variant word = ole::CreateOleObject("Word.Application");
@@ -41,7 +42,7 @@ void InstallWord(bool add, std::string_view installDir) {
         target.clear();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!add) return;
+    if (!add) return failures;
     try {
         CopyIfTargetKnown(AddInSource(installDir, kWordTemplate), target);
         // A fresh Word loads the templates of its startup folder, so the macro is there.
@@ -50,9 +51,11 @@ void InstallWord(bool add, std::string_view installDir) {
             word.Call("Run", win::Utf8ToWide(kMakeToolBarMacro));
         } catch (...) {  // a failing macro must not keep Word running
         }
-        word.Call("Quit");
+        // The bar the macro made lasts only when Word keeps it as it quits.
+        QuitNamingFailure(word, "Word", failures);
     } catch (...) {
     }
+    return failures;
 }
 
 void InstallExcel(bool add, std::string_view installDir) {

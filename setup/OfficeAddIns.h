@@ -4,17 +4,22 @@
 // (or unloaded from) PowerPoint's add-ins. Each application is started for the call
 // through automation and quit again.
 //
-// None reports anything: Office missing, automation errors, a missing source file
-// or startup folder leave the routine as if it had succeeded. An empty startup
-// folder skips the copy, so nothing is ever written at a drive root.
+// Office missing, automation errors, a missing source file or startup folder leave
+// the routine as if it had succeeded. An empty startup folder skips the copy, so
+// nothing is ever written at a drive root. One thing is reported: a Word that could
+// not keep the bar its macro made when it quit (no right to write the user's
+// registry), since then the registration did not take.
 #pragma once
 
 #include <string_view>
 
+#include "setup/AddInRemoval.h"
+
 namespace setup {
 
 // installDir holds the add-in set in its "Kormel\" folder (Setup's "C:\Tavilo\").
-void InstallWord(bool add, std::string_view installDir);
+// What failed is named in the list returned ("Word: ...").
+Failures InstallWord(bool add, std::string_view installDir);
 void InstallExcel(bool add, std::string_view installDir);
 // PowerPoint is quit on every path once it was started.
 void InstallPoint(bool add, std::string_view installDir);

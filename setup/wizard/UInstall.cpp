@@ -238,7 +238,9 @@ void TfrmInstall::Install(int index) {
                 return;
             }
         }
-        if (chkWord->isChecked()) InstallWord(true, InstallDir);
+        if (chkWord->isChecked())
+            for (const std::string& failure : InstallWord(true, InstallDir))
+                NoteFailure(ComponentName(index), failure);
         if (chkExcel->isChecked()) InstallExcel(true, InstallDir);
         if (chkPPoint->isChecked()) InstallPoint(true, InstallDir);
         InstallExplorer(true);

@@ -88,7 +88,7 @@ class OfficeAddInsTest : public win::testing::TempDriveTest {
 
 TEST_F(OfficeAddInsTest, WordGetsTheTemplateAndItsMacroMakesTheBarInAFreshWord) {
     writeFile(wordTemplate_, "old template");
-    setup::InstallWord(true, kInstallDir);
+    EXPECT_EQ(setup::InstallWord(true, kInstallDir), setup::Failures{});
     EXPECT_EQ(readFile(wordTemplate_), installed(office::state::SuiteWordTemplate()));
     const auto runs = ole::Journal().Calls("Run");
     ASSERT_EQ(runs.size(), 1u);

@@ -408,6 +408,21 @@ TEST_F(SetupFailureTest, HklmThatMayNotBeWrittenFailsTheAddInsOnly) {
                                        win::FILE_ATTRIBUTE_NORMAL));
 }
 
+// Without the right to write the user's registry Word cannot keep the bar its macro
+// made when it quits: that is reported instead of the completion text.
+TEST_F(SetupFailureTest, AWordThatCannotKeepItsBarIsReported) {
+    const std::string hive = win::RegistryHiveFile(win::HKEY_CURRENT_USER);
+    ASSERT_TRUE(win::FileExists(hive));
+    ASSERT_TRUE(win::SetFileAttributes(hive, win::FILE_ATTRIBUTE_READONLY));
+    choose({1}, false);
+    install();
+    expectReported(
+        {"Kormel: Word: The changes to the command bars could not be saved to the registry."});
+    ASSERT_TRUE(win::SetFileAttributes(hive, win::FILE_ATTRIBUTE_NORMAL));
+    // Word's bar is not there for another program; Excel makes its own on a user start.
+    EXPECT_EQ(officeProbe(), std::multiset<std::string>{"Excel bar Tavilo_1.3"});
+}
+
 TEST_F(SetupFailureTest, EmptyShellFoldersMakeNoLinkAtTheDriveRoot) {
     win::MachineProfile profile = ProfileWithOffice({11});
     profile.desktop.clear();
