@@ -366,6 +366,26 @@ TEST_F(UnInstallTest, AnUnreadableUserRegistryIsNamedInsteadOfSuccess) {
               "addin Morrick C:\\Tavilo\\Kormel\\Morrick.ppa autoload=1 loaded=0\n");
 }
 
+// Without the right to write the user's registry (a read-only NTUSER.DAT) Word and
+// Excel cannot keep the reset menu bar and the deleted suite bar when they quit.
+TEST_F(UnInstallTest, BarsThatCannotBeKeptAreNamedInsteadOfSuccess) {
+    const std::string hive = win::RegistryHiveFile(win::HKEY_CURRENT_USER);
+    ASSERT_TRUE(win::SetFileAttributes(hive, win::FILE_ATTRIBUTE_READONLY));
+    Tick({1});
+    const std::string text = win::WideToUtf8(Press());
+    form->close();
+    ASSERT_TRUE(win::SetFileAttributes(hive, win::FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(text.rfind("Remove not complete:\n", 0), 0u) << text;
+    for (const char* application : {"Excel", "Word"})
+        EXPECT_NE(text.find("\n- " + std::string(application) +
+                            ": The changes to the command bars could not be saved to the "
+                            "registry."),
+                  std::string::npos)
+            << application << " not named in " << text;
+    EXPECT_FALSE(win::FileExists(kWordTemplate));
+    EXPECT_EQ(Probe("excel"), "bar Tavilo_1.3: Tavilo\n" + MenuWithSuite(OfficeApp::Excel));
+}
+
 TEST_F(UnInstallTest, TheBatchWaitsForTheProgramFileAndThenDeletesItAndItself) {
     std::optional<win::DenyWriteLock> running(std::in_place, kRemover);  // as while it runs
     ASSERT_TRUE(running->held());
