@@ -1471,12 +1471,14 @@ TEST(ServiceLifetimeTest, TheOfficeWorksInAFolderOnlyThisUserMayEnter) {
 }
 
 // What a service leaves when its program is killed goes with the next service's start,
-// but only when no program holds it: a program in another process namespace (where
-// numbers mean nothing here) still works in its folder and listens on its pipes.
+// but only when no program holds it, whatever number its name carries: a program in
+// another process namespace (where numbers mean nothing here) still works in its folder
+// and listens on its pipes, and a dead program's number may belong to a running one.
 TEST(ServiceLifetimeTest, LeftoversGoOnlyWhenNoProgramHoldsThem) {
-    // A number no process has: above any limit the host allows.
+    // A number no process has (above any limit the host allows), and a running one's.
     const std::string held = "tavilo-office-99999999-heldAb",
-                      gone = "tavilo-office-99999999-goneAb";
+                      gone = "tavilo-office-99999999-goneAb",
+                      reused = "tavilo-office-" + std::to_string(getpid()) + "-reusedAb";
     const auto temporary = std::filesystem::temp_directory_path();
     auto pipeOf = [](const std::string& folder) {
         return "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + folder + "-0123abcd";
@@ -1485,7 +1487,7 @@ TEST(ServiceLifetimeTest, LeftoversGoOnlyWhenNoProgramHoldsThem) {
     // services of tests running beside this one look at (and lock) such folders too.
     auto pending = [&](const std::string& folder) { return temporary / ("pending-" + folder); };
     std::vector<int> sockets;
-    for (const std::string& folder : {held, gone}) {
+    for (const std::string& folder : {held, gone, reused}) {
         std::filesystem::create_directories(pending(folder) / "profile");
         std::ofstream(pending(folder) / "office.sockets") << pipeOf(folder) << '\n';
         sockaddr_un address{};
@@ -1496,21 +1498,29 @@ TEST(ServiceLifetimeTest, LeftoversGoOnlyWhenNoProgramHoldsThem) {
     }
     const int lock = open(pending(held).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
-    for (const std::string& folder : {held, gone})
+    for (const std::string& folder : {held, gone, reused})
         std::filesystem::rename(pending(folder), temporary / folder);
 
     { office::DocumentService next; }
 
     EXPECT_TRUE(std::filesystem::exists(temporary / held / "profile"));
     EXPECT_TRUE(std::filesystem::exists(pipeOf(held)));
-    EXPECT_FALSE(std::filesystem::exists(temporary / gone));
-    EXPECT_FALSE(std::filesystem::exists(pipeOf(gone)));
+    for (const std::string& folder : {gone, reused}) {
+        SCOPED_TRACE(folder);
+        // A service of a test beside this one may be removing it (holding it meanwhile,
+        // so the service above passed it by): it is gone once that one is done.
+        EXPECT_TRUE(tavilo_test::WaitFor(
+            [&] {
+                return !std::filesystem::exists(temporary / folder) &&
+                       !std::filesystem::exists(std::filesystem::symlink_status(pipeOf(folder)));
+            },
+            std::chrono::seconds(10)));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(temporary / held, ignored);  // still held: nobody else removes it
     close(lock);
     for (int fd : sockets) close(fd);
-    for (const std::string& folder : {held, gone}) {
-        std::filesystem::remove_all(temporary / folder);
-        unlink(pipeOf(folder).c_str());
-    }
+    for (const std::string& folder : {held, gone, reused}) unlink(pipeOf(folder).c_str());
 }
 
 // Another program may listen first under a pipe name it expects us to use.
@@ -1600,8 +1610,11 @@ TEST(ServiceLifetimeTest, NoOfficeIsLeftWhenTheProgramEndsOrCrashes) {
         // program removes them with the rest of what the program left.
         EXPECT_GE(sockets.size(), 2u);
         office::DocumentService later;
+        // (Or a service of a test beside this one is at it, and done in a moment.)
         for (const std::string& socket : sockets)
-            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(socket)))
+            EXPECT_TRUE(tavilo_test::WaitFor(
+                [&] { return !std::filesystem::exists(std::filesystem::symlink_status(socket)); },
+                std::chrono::seconds(10)))
                 << socket;
     }
 }
