@@ -1561,6 +1561,25 @@ TEST(ServiceLifetimeTest, AStrangersPipeUnderANameWeMightUseIsNeverTalkedTo) {
     std::filesystem::remove_all(folder);
 }
 
+// A call made while the service holds no office (its pid let go when the office was
+// found ended) still runs under a deadline. Run in a child of a process group of its
+// own: a deadline that killed "pid 0" would end the whole group.
+TEST(OfficeSupervisorTest, ADeadlineWithoutAnOfficeKillsNothing) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setpgid(0, 0);
+        office::OfficeSupervisor supervisor;
+        office::OfficeSupervisor::Deadline deadline(supervisor, 0, std::chrono::milliseconds(1));
+        const bool expired =
+            tavilo_test::WaitFor([&] { return deadline.Expired(); }, std::chrono::seconds(10));
+        _exit(expired ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
 // Run by the test below in a child process: loads a document, prints the office's
 // pid and its socket files, then ends as TAVILO_SERVICE_CHILD says: "exit" normally,
 // "crash" by a signal.
