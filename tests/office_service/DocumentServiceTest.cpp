@@ -1501,10 +1501,16 @@ TEST(ServiceLifetimeTest, LeftoversGoOnlyWhenNoProgramHoldsThem) {
     for (const std::string& folder : {held, gone, reused})
         std::filesystem::rename(pending(folder), temporary / folder);
 
+    char pattern[] = "/tmp/tavilo-office-bench-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path other = pattern;
+
     { office::DocumentService next; }
 
     EXPECT_TRUE(std::filesystem::exists(temporary / held / "profile"));
     EXPECT_TRUE(std::filesystem::exists(pipeOf(held)));
+    // Nor is a folder of another kind whose name starts the same, such as a benchmark's.
+    EXPECT_TRUE(std::filesystem::exists(other));
     for (const std::string& folder : {gone, reused}) {
         SCOPED_TRACE(folder);
         // A service of a test beside this one may be removing it (holding it meanwhile,
@@ -1518,6 +1524,7 @@ TEST(ServiceLifetimeTest, LeftoversGoOnlyWhenNoProgramHoldsThem) {
     }
     std::error_code ignored;
     std::filesystem::remove_all(temporary / held, ignored);  // still held: nobody else removes it
+    std::filesystem::remove_all(other, ignored);
     close(lock);
     for (int fd : sockets) close(fd);
     for (const std::string& folder : {held, gone, reused}) unlink(pipeOf(folder).c_str());

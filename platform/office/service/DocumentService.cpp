@@ -36,6 +36,7 @@
 #include <mutex>
 #include <osl/file.hxx>
 #include <random>
+#include <string_view>
 #include <thread>
 #include <tuple>
 
@@ -337,6 +338,16 @@ std::pair<fs::path, int> NewHeldFolder(const fs::path& temporary) {
                                std::make_error_code(std::errc::device_or_resource_busy));
 }
 
+// Whether name is one NewPrivateFolder gives, "tavilo-office-<number>-...": other
+// files and folders of ours share the start of it.
+bool IsServiceFolderName(std::string_view name) {
+    constexpr std::string_view kPrefix = "tavilo-office-";
+    if (!name.starts_with(kPrefix)) return false;
+    name.remove_prefix(kPrefix.size());
+    const std::size_t digits = name.find_first_not_of("0123456789");
+    return digits > 0 && digits != std::string_view::npos && name[digits] == '-';
+}
+
 // Removes what services of programs that no longer run left in the temporary folder
 // (a killed program cannot clean up after itself, and its office was killed with it).
 // A service holds the lock of its folder while it lives, so a folder nobody holds is a
@@ -346,7 +357,7 @@ std::pair<fs::path, int> NewHeldFolder(const fs::path& temporary) {
 void RemoveLeftovers(const fs::path& temporary) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(temporary, error)) {
-        if (!entry.path().filename().string().starts_with("tavilo-office-")) continue;
+        if (!IsServiceFolderName(entry.path().filename().string())) continue;
         const int lock = LockFolder(entry.path());
         if (lock < 0) continue;
         RemoveListedSockets(entry.path());
