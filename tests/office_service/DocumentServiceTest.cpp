@@ -1587,6 +1587,38 @@ TEST(OfficeSupervisorTest, ADeadlineWithoutAnOfficeKillsNothing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
+// A call that fails ends its watch at once: the office may be reaped next, and its
+// pid given to another process that the watch must never kill.
+TEST(OfficeSupervisorTest, AStoppedDeadlineKillsNothingAndTellsWhetherItRanOut) {
+    office::OfficeSupervisor supervisor;
+    auto waiting = [] {
+        const pid_t child = fork();
+        if (child == 0)
+            for (;;) pause();
+        return child;
+    };
+    const pid_t kept = waiting();
+    ASSERT_GT(kept, 0);
+    {
+        office::OfficeSupervisor::Deadline deadline(supervisor, kept,
+                                                    std::chrono::milliseconds(20));
+        EXPECT_FALSE(deadline.Stop());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well past its limit
+    }
+    EXPECT_EQ(waitpid(kept, nullptr, WNOHANG), 0) << "the stopped watch killed its process";
+    kill(kept, SIGKILL);
+    waitpid(kept, nullptr, 0);
+
+    const pid_t hung = waiting();
+    ASSERT_GT(hung, 0);
+    office::OfficeSupervisor::Deadline deadline(supervisor, hung, std::chrono::milliseconds(1));
+    ASSERT_TRUE(tavilo_test::WaitFor([&] { return deadline.Expired(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(deadline.Stop());
+    int status = 0;
+    ASSERT_EQ(waitpid(hung, &status, 0), hung);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
 // Run by the test below in a child process: loads a document, prints the office's
 // pid and its socket files, then ends as TAVILO_SERVICE_CHILD says: "exit" normally,
 // "crash" by a signal.

@@ -558,16 +558,19 @@ struct DocumentService::State {
         try {
             return call();
         } catch (const css::lang::DisposedException&) {
-            Lost(deadline, what);
+            Lost(deadline.Stop(), what);
         } catch (const css::uno::Exception& e) {
-            if (deadline.Expired() || !Alive()) Lost(deadline, what);
+            // The watch ends before the office may be found ended and reaped: its pid
+            // may then be given to another process, which the watch must not kill.
+            const bool expired = deadline.Stop();
+            if (expired || !Alive()) Lost(expired, what);
             throw DocumentServiceError("LibreOffice failed while " + what + ": " +
                                        OUToUtf8(e.Message));
         }
     }
 
-    [[noreturn]] void Lost(const OfficeSupervisor::Deadline& deadline, const std::string& what) {
-        bool expired = deadline.Expired();
+    // expired: the call outlived its limit (and the office was killed for it).
+    [[noreturn]] void Lost(bool expired, const std::string& what) {
         EndOffice();
         if (expired)
             throw DocumentServiceError("LibreOffice did not answer within " +

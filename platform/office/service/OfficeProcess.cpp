@@ -117,6 +117,17 @@ bool OfficeSupervisor::Deadline::Expired() const {
     return false;
 }
 
+bool OfficeSupervisor::Deadline::Stop() {
+    std::lock_guard lock(supervisor_.mutex_);
+    bool expired = false;
+    std::erase_if(supervisor_.watches_, [&](const Watch& w) {
+        if (w.id != id_) return false;
+        expired = w.expired;
+        return true;
+    });
+    return expired;
+}
+
 void OfficeSupervisor::Run() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
