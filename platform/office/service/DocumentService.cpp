@@ -318,8 +318,8 @@ int LockFolder(const fs::path& folder) {
 // Whether the folder locked through lock is still the one at path: a clean-up by
 // another service may have locked and removed a folder made a moment before.
 bool StillAt(int lock, const fs::path& path) {
-    struct stat held {
-    }, named{};
+    struct stat held {};
+    struct stat named {};
     return fstat(lock, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
