@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "../CommandOutput.h"
@@ -1083,6 +1084,30 @@ TEST_F(ServiceTest, OfficeKilledWhileADocumentIsOpenFailsTheSaveAndTheNextLoadSt
     office::OfficeDocument again = Service().Load(doc, Family::Text);
     EXPECT_NE(Service().OfficePid(), pid);
     EXPECT_NE(FindRun(again.Loaded(), u"dam"), nullptr);
+}
+
+// A saved document is walked again when its stories are asked for; once its office
+// has ended that fails plainly, and an office started since for other documents is
+// left alone.
+TEST_F(ServiceTest, ASavedDocumentWhoseOfficeEndedIsNotWalkedAgain) {
+    std::string doc = MakeFixture(folder, "w.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
+                                  Family::Text, FileFormat::Word97);
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "another office started since" : "no office");
+        office::OfficeDocument d = Service().Load(doc, Family::Text);
+        Document edited = d.Loaded();
+        Change(edited, u"dam", u"đậm", kTimes);
+        d.Save(office::Diff(d.Loaded(), edited), folder + "/saved.doc");
+        Service().Shutdown();
+        std::optional<office::OfficeDocument> other;
+        if (restarted) other.emplace(Service().Load(doc, Family::Text));
+        const int office = Service().OfficePid();
+        EXPECT_THROW(d.Loaded(), DocumentServiceError);
+        EXPECT_EQ(Service().OfficePid(), office);
+        if (other) {
+            EXPECT_NE(FindRun(other->Loaded(), u"dam"), nullptr);
+        }
+    }
 }
 
 // A child of this process that waits to be ended, made to take the process id wanted

@@ -777,6 +777,11 @@ const Document& OfficeDocument::Loaded() const {
         // The saved changes moved the runs: walk the changed document again.
         DocumentService::State& s = *impl_->service;
         std::lock_guard lock(s.mutex);
+        // The office that held the document is gone: it has no walker, or a new one
+        // that knows nothing of the document (a call would end it for the others).
+        if (impl_->generation != s.generation || !s.Alive())
+            throw DocumentServiceError(
+                "LibreOffice ended after the document was saved; load it again");
         std::string json = s.Call("walking a saved document", [&] {
             Sequence<css::beans::NamedValue> job(2);
             job[0] = Named("Command", Any(Ascii("walk")));
