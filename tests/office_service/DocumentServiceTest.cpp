@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "../CommandOutput.h"
@@ -1085,6 +1086,30 @@ TEST_F(ServiceTest, OfficeKilledWhileADocumentIsOpenFailsTheSaveAndTheNextLoadSt
     EXPECT_NE(FindRun(again.Loaded(), u"dam"), nullptr);
 }
 
+// A saved document is walked again when its stories are asked for; once its office
+// has ended that fails plainly, and an office started since for other documents is
+// left alone.
+TEST_F(ServiceTest, ASavedDocumentWhoseOfficeEndedIsNotWalkedAgain) {
+    std::string doc = MakeFixture(folder, "w.doc", FlatText(kTwoRuns, kRunStyles), "fodt",
+                                  Family::Text, FileFormat::Word97);
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "another office started since" : "no office");
+        office::OfficeDocument d = Service().Load(doc, Family::Text);
+        Document edited = d.Loaded();
+        Change(edited, u"dam", u"đậm", kTimes);
+        d.Save(office::Diff(d.Loaded(), edited), folder + "/saved.doc");
+        Service().Shutdown();
+        std::optional<office::OfficeDocument> other;
+        if (restarted) other.emplace(Service().Load(doc, Family::Text));
+        const int office = Service().OfficePid();
+        EXPECT_THROW(d.Loaded(), DocumentServiceError);
+        EXPECT_EQ(Service().OfficePid(), office);
+        if (other) {
+            EXPECT_NE(FindRun(other->Loaded(), u"dam"), nullptr);
+        }
+    }
+}
+
 // A child of this process that waits to be ended, made to take the process id wanted
 // (through the kernel's last-given pid, which needs root); -1 when it could not.
 pid_t ChildWithPid(pid_t wanted) {
@@ -1471,12 +1496,14 @@ TEST(ServiceLifetimeTest, TheOfficeWorksInAFolderOnlyThisUserMayEnter) {
 }
 
 // What a service leaves when its program is killed goes with the next service's start,
-// but only when no program holds it: a program in another process namespace (where
-// numbers mean nothing here) still works in its folder and listens on its pipes.
+// but only when no program holds it, whatever number its name carries: a program in
+// another process namespace (where numbers mean nothing here) still works in its folder
+// and listens on its pipes, and a dead program's number may belong to a running one.
 TEST(ServiceLifetimeTest, LeftoversGoOnlyWhenNoProgramHoldsThem) {
-    // A number no process has: above any limit the host allows.
+    // A number no process has (above any limit the host allows), and a running one's.
     const std::string held = "tavilo-office-99999999-heldAb",
-                      gone = "tavilo-office-99999999-goneAb";
+                      gone = "tavilo-office-99999999-goneAb",
+                      reused = "tavilo-office-" + std::to_string(getpid()) + "-reusedAb";
     const auto temporary = std::filesystem::temp_directory_path();
     auto pipeOf = [](const std::string& folder) {
         return "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + folder + "-0123abcd";
@@ -1485,7 +1512,7 @@ TEST(ServiceLifetimeTest, LeftoversGoOnlyWhenNoProgramHoldsThem) {
     // services of tests running beside this one look at (and lock) such folders too.
     auto pending = [&](const std::string& folder) { return temporary / ("pending-" + folder); };
     std::vector<int> sockets;
-    for (const std::string& folder : {held, gone}) {
+    for (const std::string& folder : {held, gone, reused}) {
         std::filesystem::create_directories(pending(folder) / "profile");
         std::ofstream(pending(folder) / "office.sockets") << pipeOf(folder) << '\n';
         sockaddr_un address{};
@@ -1496,21 +1523,36 @@ TEST(ServiceLifetimeTest, LeftoversGoOnlyWhenNoProgramHoldsThem) {
     }
     const int lock = open(pending(held).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
-    for (const std::string& folder : {held, gone})
+    for (const std::string& folder : {held, gone, reused})
         std::filesystem::rename(pending(folder), temporary / folder);
+
+    char pattern[] = "/tmp/tavilo-office-bench-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path other = pattern;
 
     { office::DocumentService next; }
 
     EXPECT_TRUE(std::filesystem::exists(temporary / held / "profile"));
     EXPECT_TRUE(std::filesystem::exists(pipeOf(held)));
-    EXPECT_FALSE(std::filesystem::exists(temporary / gone));
-    EXPECT_FALSE(std::filesystem::exists(pipeOf(gone)));
+    // Nor is a folder of another kind whose name starts the same, such as a benchmark's.
+    EXPECT_TRUE(std::filesystem::exists(other));
+    for (const std::string& folder : {gone, reused}) {
+        SCOPED_TRACE(folder);
+        // A service of a test beside this one may be removing it (holding it meanwhile,
+        // so the service above passed it by): it is gone once that one is done.
+        EXPECT_TRUE(tavilo_test::WaitFor(
+            [&] {
+                return !std::filesystem::exists(temporary / folder) &&
+                       !std::filesystem::exists(std::filesystem::symlink_status(pipeOf(folder)));
+            },
+            std::chrono::seconds(10)));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(temporary / held, ignored);  // still held: nobody else removes it
+    std::filesystem::remove_all(other, ignored);
     close(lock);
     for (int fd : sockets) close(fd);
-    for (const std::string& folder : {held, gone}) {
-        std::filesystem::remove_all(temporary / folder);
-        unlink(pipeOf(folder).c_str());
-    }
+    for (const std::string& folder : {held, gone, reused}) unlink(pipeOf(folder).c_str());
 }
 
 // Another program may listen first under a pipe name it expects us to use.
@@ -1549,6 +1591,57 @@ TEST(ServiceLifetimeTest, AStrangersPipeUnderANameWeMightUseIsNeverTalkedTo) {
     }
     for (const std::string& path : paths) unlink(path.c_str());
     std::filesystem::remove_all(folder);
+}
+
+// A call made while the service holds no office (its pid let go when the office was
+// found ended) still runs under a deadline. Run in a child of a process group of its
+// own: a deadline that killed "pid 0" would end the whole group.
+TEST(OfficeSupervisorTest, ADeadlineWithoutAnOfficeKillsNothing) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setpgid(0, 0);
+        office::OfficeSupervisor supervisor;
+        office::OfficeSupervisor::Deadline deadline(supervisor, 0, std::chrono::milliseconds(1));
+        const bool expired =
+            tavilo_test::WaitFor([&] { return deadline.Expired(); }, std::chrono::seconds(10));
+        _exit(expired ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// A call that fails ends its watch at once: the office may be reaped next, and its
+// pid given to another process that the watch must never kill.
+TEST(OfficeSupervisorTest, AStoppedDeadlineKillsNothingAndTellsWhetherItRanOut) {
+    office::OfficeSupervisor supervisor;
+    auto waiting = [] {
+        const pid_t child = fork();
+        if (child == 0)
+            for (;;) pause();
+        return child;
+    };
+    const pid_t kept = waiting();
+    ASSERT_GT(kept, 0);
+    {
+        office::OfficeSupervisor::Deadline deadline(supervisor, kept,
+                                                    std::chrono::milliseconds(20));
+        EXPECT_FALSE(deadline.Stop());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well past its limit
+    }
+    EXPECT_EQ(waitpid(kept, nullptr, WNOHANG), 0) << "the stopped watch killed its process";
+    kill(kept, SIGKILL);
+    waitpid(kept, nullptr, 0);
+
+    const pid_t hung = waiting();
+    ASSERT_GT(hung, 0);
+    office::OfficeSupervisor::Deadline deadline(supervisor, hung, std::chrono::milliseconds(1));
+    ASSERT_TRUE(tavilo_test::WaitFor([&] { return deadline.Expired(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(deadline.Stop());
+    int status = 0;
+    ASSERT_EQ(waitpid(hung, &status, 0), hung);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
 // Run by the test below in a child process: loads a document, prints the office's
@@ -1600,8 +1693,11 @@ TEST(ServiceLifetimeTest, NoOfficeIsLeftWhenTheProgramEndsOrCrashes) {
         // program removes them with the rest of what the program left.
         EXPECT_GE(sockets.size(), 2u);
         office::DocumentService later;
+        // (Or a service of a test beside this one is at it, and done in a moment.)
         for (const std::string& socket : sockets)
-            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(socket)))
+            EXPECT_TRUE(tavilo_test::WaitFor(
+                [&] { return !std::filesystem::exists(std::filesystem::symlink_status(socket)); },
+                std::chrono::seconds(10)))
                 << socket;
     }
 }

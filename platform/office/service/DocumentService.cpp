@@ -36,7 +36,9 @@
 #include <mutex>
 #include <osl/file.hxx>
 #include <random>
+#include <string_view>
 #include <thread>
+#include <tuple>
 
 #include "office/service/DropDownFieldFonts.h"
 #include "office/service/OfficeProcess.h"
@@ -313,24 +315,55 @@ int LockFolder(const fs::path& folder) {
     return fd;
 }
 
-// Removes what services of processes that no longer run left in the temporary folder
+// Whether the folder locked through lock is still the one at path: a clean-up by
+// another service may have locked and removed a folder made a moment before.
+bool StillAt(int lock, const fs::path& path) {
+    struct stat held {};
+    struct stat named {};
+    return fstat(lock, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// A new private folder and the descriptor that holds its lock. Between making a
+// folder and locking it, a clean-up by a service of another program can take it for
+// a leftover: then another folder is made.
+std::pair<fs::path, int> NewHeldFolder(const fs::path& temporary) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        fs::path folder = NewPrivateFolder(temporary);
+        const int lock = LockFolder(folder);
+        if (lock >= 0 && StillAt(lock, folder)) return {folder, lock};
+        if (lock >= 0) close(lock);
+    }
+    throw fs::filesystem_error("cannot hold a folder for the office", temporary,
+                               std::make_error_code(std::errc::device_or_resource_busy));
+}
+
+// Whether name is one NewPrivateFolder gives, "tavilo-office-<number>-...": other
+// files and folders of ours share the start of it.
+bool IsServiceFolderName(std::string_view name) {
+    constexpr std::string_view kPrefix = "tavilo-office-";
+    if (!name.starts_with(kPrefix)) return false;
+    name.remove_prefix(kPrefix.size());
+    const std::size_t digits = name.find_first_not_of("0123456789");
+    return digits > 0 && digits != std::string_view::npos && name[digits] == '-';
+}
+
+// Removes what services of programs that no longer run left in the temporary folder
 // (a killed program cannot clean up after itself, and its office was killed with it).
-// A service holds the lock of its folder while it lives: a program in another process
-// namespace that shares the folder, whose number means nothing here, keeps its own.
+// A service holds the lock of its folder while it lives, so a folder nobody holds is a
+// leftover; the number in its name is no proof either way: a program in another
+// process namespace that shares the folder has numbers that mean nothing here, and a
+// dead program's number may have been given to another process since.
 void RemoveLeftovers(const fs::path& temporary) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(temporary, error)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("tavilo-office-", 0) != 0) continue;
-        int pid = std::atoi(name.c_str() + 14);
-        if (pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH) {
-            const int lock = LockFolder(entry.path());
-            if (lock < 0) continue;
-            RemoveListedSockets(entry.path());
-            std::error_code ignored;
-            fs::remove_all(entry.path(), ignored);
-            close(lock);
-        }
+        if (!IsServiceFolderName(entry.path().filename().string())) continue;
+        const int lock = LockFolder(entry.path());
+        if (lock < 0) continue;
+        RemoveListedSockets(entry.path());
+        std::error_code ignored;
+        fs::remove_all(entry.path(), ignored);
+        close(lock);
     }
 }
 
@@ -368,8 +401,7 @@ struct DocumentService::State {
 
     State() {
         RemoveLeftovers(fs::temp_directory_path());
-        folder = NewPrivateFolder(fs::temp_directory_path());
-        folderLock = LockFolder(folder);
+        std::tie(folder, folderLock) = NewHeldFolder(fs::temp_directory_path());
         fs::create_directories(folder / "tmp");
         std::lock_guard lock(LiveMutex());
         Live().push_back(this);
@@ -526,16 +558,19 @@ struct DocumentService::State {
         try {
             return call();
         } catch (const css::lang::DisposedException&) {
-            Lost(deadline, what);
+            Lost(deadline.Stop(), what);
         } catch (const css::uno::Exception& e) {
-            if (deadline.Expired() || !Alive()) Lost(deadline, what);
+            // The watch ends before the office may be found ended and reaped: its pid
+            // may then be given to another process, which the watch must not kill.
+            const bool expired = deadline.Stop();
+            if (expired || !Alive()) Lost(expired, what);
             throw DocumentServiceError("LibreOffice failed while " + what + ": " +
                                        OUToUtf8(e.Message));
         }
     }
 
-    [[noreturn]] void Lost(const OfficeSupervisor::Deadline& deadline, const std::string& what) {
-        bool expired = deadline.Expired();
+    // expired: the call outlived its limit (and the office was killed for it).
+    [[noreturn]] void Lost(bool expired, const std::string& what) {
         EndOffice();
         if (expired)
             throw DocumentServiceError("LibreOffice did not answer within " +
@@ -742,6 +777,11 @@ const Document& OfficeDocument::Loaded() const {
         // The saved changes moved the runs: walk the changed document again.
         DocumentService::State& s = *impl_->service;
         std::lock_guard lock(s.mutex);
+        // The office that held the document is gone: it has no walker, or a new one
+        // that knows nothing of the document (a call would end it for the others).
+        if (impl_->generation != s.generation || !s.Alive())
+            throw DocumentServiceError(
+                "LibreOffice ended after the document was saved; load it again");
         std::string json = s.Call("walking a saved document", [&] {
             Sequence<css::beans::NamedValue> job(2);
             job[0] = Named("Command", Any(Ascii("walk")));

@@ -52,7 +52,8 @@ class OfficeDocument {
     ~OfficeDocument();
 
     // The stories as loaded, with the detected import filter; after a save that changed
-    // the document, or stored a text document, they are walked again.
+    // the document, or stored a text document, they are walked again (throwing
+    // DocumentServiceError when the office ended since).
     const Document& Loaded() const;
 
     // Applies the changes (see Diff) and stores the document at hostPath in format.

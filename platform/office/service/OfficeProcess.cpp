@@ -117,6 +117,17 @@ bool OfficeSupervisor::Deadline::Expired() const {
     return false;
 }
 
+bool OfficeSupervisor::Deadline::Stop() {
+    std::lock_guard lock(supervisor_.mutex_);
+    bool expired = false;
+    std::erase_if(supervisor_.watches_, [&](const Watch& w) {
+        if (w.id != id_) return false;
+        expired = w.expired;
+        return true;
+    });
+    return expired;
+}
+
 void OfficeSupervisor::Run() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
@@ -131,8 +142,10 @@ void OfficeSupervisor::Run() {
         for (Watch& w : watches_) {
             if (w.expired) continue;
             if (w.due <= now) {
-                // The office hangs: killing it makes the blocked call fail at once.
-                kill(w.pid, SIGKILL);
+                // The office hangs: killing it makes the blocked call fail at once. A
+                // watch without an office (its pid let go when it was found ended) kills
+                // nothing: kill() would take 0 for our own process group.
+                if (w.pid > 0) kill(w.pid, SIGKILL);
                 w.expired = true;
             } else {
                 next = std::min(next, w.due);

@@ -34,6 +34,9 @@ class OfficeSupervisor {
         Deadline(OfficeSupervisor& supervisor, pid_t pid, std::chrono::milliseconds limit);
         ~Deadline();
         bool Expired() const;
+        // Ends the watch before its end of scope (the office is not killed after it);
+        // whether the time had run out.
+        bool Stop();
 
       private:
         OfficeSupervisor& supervisor_;
