@@ -334,12 +334,6 @@ TEST_F(WordRunTest, ADocumentOfSeveralPagesConvertsAfterItsRepairCopy) {
     EXPECT_NE(main.find(Repeat(source.expected.main, 80)), std::u16string::npos);
 }
 
-}  // namespace
-}  // namespace tavilo
-
-namespace tavilo {
-namespace {
-
 TEST_F(WordRunTest, AFailureAtAnyStepOfTheEngineGivesAnErrorAndTheOriginalBack) {
     struct Case {
         const char* name;
@@ -398,12 +392,6 @@ TEST_F(WordRunTest, AFailureAtAnyStepOfTheEngineGivesAnErrorAndTheOriginalBack) 
         }
     }
 }
-
-}  // namespace
-}  // namespace tavilo
-
-namespace tavilo {
-namespace {
 
 // The words of every kind of story but the main text's.
 const std::u16string kEntry1 = u"M\u1ED9t", kEntry2 = u"Hai m\u01B0\u01A1i",
@@ -541,12 +529,6 @@ TEST_F(WordRunTest, LegacyBytesReadInTheWesternCodePageConvert) {
     ExpectMainTextsBeginWith(selected, words);
 }
 
-}  // namespace
-}  // namespace tavilo
-
-namespace tavilo {
-namespace {
-
 // Files whose host names are no UTF-8 ("Báo cáo" in TCVN3, as old archives leave names)
 // reach the stand-in Word and the office under their own names: a Rich Text file and
 // the Word file the office makes of it convert.
@@ -608,12 +590,6 @@ TEST_F(WordRunTest, RichTextWithAVietnameseCharsetConverts) {
 
     ExpectMainTextsBeginWith(selected, words);
 }
-
-}  // namespace
-}  // namespace tavilo
-
-namespace tavilo {
-namespace {
 
 // Blank lines of a legacy document are paragraphs without text in the legacy font: their
 // marks end in the Unicode font like every character around them, or text typed there
