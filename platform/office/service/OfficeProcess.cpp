@@ -106,8 +106,7 @@ OfficeSupervisor::Deadline::Deadline(OfficeSupervisor& supervisor, pid_t pid,
 }
 
 OfficeSupervisor::Deadline::~Deadline() {
-    std::lock_guard lock(supervisor_.mutex_);
-    std::erase_if(supervisor_.watches_, [&](const Watch& w) { return w.id == id_; });
+    Stop();
 }
 
 bool OfficeSupervisor::Deadline::Expired() const {
