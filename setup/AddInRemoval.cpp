@@ -96,7 +96,6 @@ void RemoveStartupAddIn(const StartupAddIn& addIn, Failures& failures) {
     } catch (const std::exception& error) {
         failures.push_back(Named(addIn, Describe(error)));
     }
-    if (application.IsEmpty()) return;  // it never started
     QuitNamingFailure(application, addIn.application, failures);
 }
 
@@ -123,6 +122,7 @@ void QuitQuietly(const ole::Variant& application) {
 }
 
 void QuitNamingFailure(const ole::Variant& application, std::string_view name, Failures& failures) {
+    if (application.IsEmpty()) return;  // it never started
     try {
         application.Call("Quit");
     } catch (const std::exception& error) {

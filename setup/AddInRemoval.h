@@ -54,9 +54,9 @@ void UnloadPowerPointAddIn(const ole::Variant& powerPoint, Failures& failures);
 
 // Quits the instance; one that has ended already, or fails to quit, is left alone.
 void QuitQuietly(const ole::Variant& application);
-// Quits the instance whose changes the step needs kept: an error of Quit (the
-// application could not keep its command bars) is named as a failure of that
-// application ("Word").
+// Quits the instance whose changes the step needs kept (one that never started is
+// nothing to quit): an error of Quit (the application could not keep its command
+// bars) is named as a failure of that application ("Word").
 void QuitNamingFailure(const ole::Variant& application, std::string_view name, Failures& failures);
 
 }  // namespace setup
